@@ -1,0 +1,27 @@
+// Where the video memory is shown and the keys come from: the terminal for the programs, a
+// scripted stand-in for tests. Screens never talk to a backend except through the console.
+#pragma once
+
+#include <string_view>
+
+struct key_event {
+    unsigned char code;  // the character, or 0 for an extended key
+    unsigned char scan;  // the scan code of an extended key
+};
+
+class backend {
+public:
+    virtual ~backend() = default;
+    // Show the cells, and the cursor at 1-based screen (col, row).
+    virtual void present(const unsigned char* cells, int cursor_col, int cursor_row) = 0;
+    virtual key_event read_key() = 0;  // waits
+    virtual bool key_waiting() = 0;
+    virtual void beep() = 0;
+    // Text for standard output once the screen is given back (closing messages).
+    virtual void write_stdout(std::string_view text) = 0;
+    // Give the terminal back and end the program with this status.
+    [[noreturn]] virtual void end(int status) = 0;
+};
+
+backend& current_backend();
+void set_backend(backend* screen);

@@ -1,0 +1,39 @@
+// The text console over video memory, with the old console's rules: a text window, a cursor
+// relative to it, a current attribute, and output where "\n" goes down one row in the same
+// column, "\r" goes back to the first column, and text wraps and scrolls inside the window.
+#pragma once
+
+#include <cstdarg>
+
+struct text_info {
+    int winleft, wintop, winright, winbottom;  // 1-based screen columns and rows
+    int attribute;
+    int curx, cury;  // 1-based, relative to the text window
+};
+
+text_info get_text_info();
+void set_text_window(int left, int top, int right, int bottom);
+void set_attr(int attr);
+void set_text_color(int color);       // foreground (and blink bit), keeps the background
+void set_text_background(int color);  // background 0..7, keeps the foreground
+int current_attr();
+
+void gotoxy(int x, int y);  // relative to the text window; ignored outside it
+int wherex();
+int wherey();
+
+void clrscr();  // blanks of the current attribute, cursor to (1, 1)
+void putch(int ch);
+void cputs(const char* text);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Screen rectangles as character/attribute pairs, row by row (1-based, inclusive).
+void save_rect(int left, int top, int right, int bottom, void* dest);
+void restore_rect(int left, int top, int right, int bottom, const void* src);
+
+// Keys: the character code, or 0 and then the scan code on the next call.
+int get_key();
+bool key_waiting();
+
+// Whole screen text window, attribute 7, cursor home, no key half read: a program's start.
+void reset_console();

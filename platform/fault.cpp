@@ -1,0 +1,55 @@
+#include "platform/fault.h"
+
+#include <cerrno>
+
+#include "platform/termination.h"
+
+namespace {
+fault_handler installed = nullptr;
+
+// The nearest DOS critical-error codes, for handlers that look at them.
+int dos_error_code(int error)
+{
+    switch (error) {
+    case EROFS: return 0;   // write-protected disk
+    case ENXIO:
+    case ENODEV:
+    case ENOENT:
+    case ENOTDIR: return 2;  // drive not ready
+    case ENOSPC:
+    case EDQUOT: return 9;  // out of paper / no room: the closest "write fault"
+    default: return 12;     // general failure
+    }
+}
+}  // namespace
+
+void install_fault_handler(fault_handler handler) { installed = handler; }
+
+fault_answer report_fault(fault_device device, int error)
+{
+    if (installed == nullptr)
+        return fault_answer::ignore;
+    int ax = device == fault_device::printer ? 0x8000 : 0;
+    int answer = installed(dos_error_code(error), ax, 0, 0);
+    if (answer == static_cast<int>(fault_answer::abort))
+        end_program(1);
+    return answer == static_cast<int>(fault_answer::retry) ? fault_answer::retry
+                                                           : fault_answer::ignore;
+}
+
+bool is_fault(int error, bool creating)
+{
+    switch (error) {
+    case EIO:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+    case EFBIG: return true;
+    case ENOENT:
+    case ENOTDIR: return creating;
+    default: return false;
+    }
+}

@@ -1,0 +1,22 @@
+// Device and disk faults. The old system's critical-error hook becomes one handler that every
+// file and printer operation of the platform calls when it meets a fault, and whose answer
+// decides whether the operation is repeated, given up or the program ended.
+#pragma once
+
+enum class fault_answer { ignore = 0, retry = 1, abort = 2 };
+enum class fault_device { disk, printer };
+
+// The handler gets the hook's four values: a DOS error code, the status word (bit 15 set for a
+// character device such as the printer) and two words of the device address, which mean
+// nothing here and are 0. It returns 0 ignore, 1 retry, 2 abort.
+using fault_handler = int (*)(int errval, int ax, int bp, int si);
+
+void install_fault_handler(fault_handler handler);  // nullptr: faults are ignored
+
+// Asks the handler about a fault with errno `error`. Abort ends the program here (status 1).
+fault_answer report_fault(fault_device device, int error);
+
+// True when errno `error` is a device or disk fault rather than an ordinary failure (a missing
+// file is ordinary). `creating` says the operation makes or writes a file, where a missing
+// directory counts as a vanished disk.
+bool is_fault(int error, bool creating);

@@ -1,0 +1,316 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fault.h"
+
+namespace {
+std::string lower(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+bool same_name(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+
+// The host directory behind DOS drive `letter`, or "" when there is no such drive.
+std::string drive_root(char letter)
+{
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    std::string variable = std::string("QUILLMAR_DRIVE_") + letter;
+    if (const char* mapped = std::getenv(variable.c_str()))
+        return mapped;
+    if (letter == 'C')
+        if (const char* home = std::getenv("HOME"))
+            return home;
+    return "";
+}
+
+// The entry of `dir` whose name matches `name` in any case; `name` in lower case when none does.
+std::string find_entry(const std::string& dir, const std::string& name)
+{
+    if (name == "." || name == "..")
+        return name;
+    if (DIR* listing = opendir(dir.empty() ? "." : dir.c_str())) {
+        std::string exact, folded;
+        while (dirent* entry = readdir(listing)) {
+            if (name == entry->d_name)
+                exact = entry->d_name;
+            else if (folded.empty() && same_name(name, entry->d_name))
+                folded = entry->d_name;
+        }
+        closedir(listing);
+        if (!exact.empty())
+            return exact;
+        if (!folded.empty())
+            return folded;
+    }
+    return lower(name);
+}
+
+std::vector<std::string> split_components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : path) {
+        if (ch == '\\' || ch == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+bool wildcard_match(const char* pattern, const char* name)
+{
+    for (; *pattern != '\0'; ++pattern, ++name) {
+        if (*pattern == '*') {
+            for (const char* rest = name;; ++rest) {
+                if (wildcard_match(pattern + 1, rest))
+                    return true;
+                if (*rest == '\0')
+                    return false;
+            }
+        }
+        if (*name == '\0')
+            return false;
+        if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                                   std::tolower(static_cast<unsigned char>(*name)))
+            return false;
+    }
+    return *name == '\0';
+}
+
+struct open_mode {
+    const char* name;
+    int flags;
+    bool text;
+};
+
+constexpr open_mode open_modes[] = {
+    {"rb", O_RDONLY, false},
+    {"r+b", O_RDWR, false},
+    {"wb", O_WRONLY | O_CREAT | O_TRUNC, false},
+    {"ab", O_WRONLY | O_CREAT | O_APPEND, false},
+    {"r", O_RDONLY, true},
+    {"w", O_WRONLY | O_CREAT | O_TRUNC, true},
+};
+
+// Repeats a failed operation for as long as the user answers retry to its fault.
+template <typename Operation>
+auto with_fault_retry(bool creating, Operation operation)
+{
+    for (;;) {
+        auto result = operation();
+        if (result >= 0)
+            return result;
+        int error = errno;
+        if (error == EINTR)
+            continue;
+        if (!is_fault(error, creating) ||
+            report_fault(fault_device::disk, error) != fault_answer::retry) {
+            errno = error;
+            return result;
+        }
+    }
+}
+}  // namespace
+
+std::string host_path(const std::string& dos_path)
+{
+    if (!dos_path.empty() && dos_path[0] == '/')
+        return dos_path;
+    std::string base;
+    std::string rest = dos_path;
+    if (dos_path.size() >= 2 && dos_path[1] == ':' && std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
+        base = drive_root(dos_path[0]);
+        if (base.empty())
+            base = "/nonexistent-drive-" + lower(dos_path.substr(0, 1));
+        rest = dos_path.substr(2);
+    } else if (!dos_path.empty() && (dos_path[0] == '\\')) {
+        base = drive_root('C');
+    }
+    std::string path = base;
+    bool found_so_far = true;
+    for (const std::string& part : split_components(rest)) {
+        std::string name = found_so_far ? find_entry(path, part) : lower(part);
+        path = path.empty() ? name : path + "/" + name;
+        struct stat info {};
+        found_so_far = found_so_far && stat(path.c_str(), &info) == 0;
+    }
+    return path.empty() ? "." : path;
+}
+
+bool dos_file::open(const std::string& dos_path, const char* mode)
+{
+    close();
+    for (const open_mode& candidate : open_modes) {
+        if (std::strcmp(candidate.name, mode) != 0)
+            continue;
+        path_ = host_path(dos_path);
+        text_ = candidate.text;
+        bool creating = (candidate.flags & O_CREAT) != 0;
+        fd_ = with_fault_retry(creating, [&] {
+            return ::open(path_.c_str(), candidate.flags | O_CLOEXEC, 0644);
+        });
+        return fd_ >= 0;
+    }
+    return false;
+}
+
+void dos_file::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    drop_read_ahead();
+}
+
+void dos_file::drop_read_ahead()
+{
+    if (fd_ >= 0 && ahead_end_ > ahead_pos_)
+        lseek(fd_, -static_cast<off_t>(ahead_end_ - ahead_pos_), SEEK_CUR);
+    ahead_pos_ = ahead_end_ = 0;
+}
+
+std::size_t dos_file::read(void* buffer, std::size_t size)
+{
+    if (fd_ < 0)
+        return 0;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size && ahead_pos_ < ahead_end_)
+        out[done++] = ahead_[ahead_pos_++];
+    while (done < size) {
+        ssize_t got = with_fault_retry(false, [&] { return ::read(fd_, out + done, size - done); });
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+bool dos_file::write(const void* buffer, std::size_t size)
+{
+    if (fd_ < 0)
+        return false;
+    drop_read_ahead();
+    std::string translated;
+    const char* data = static_cast<const char*>(buffer);
+    if (text_) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] == '\n')
+                translated += '\r';
+            translated += data[i];
+        }
+        data = translated.data();
+        size = translated.size();
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t put = with_fault_retry(true, [&] { return ::write(fd_, data + done, size - done); });
+        if (put < 0)
+            return false;
+        if (put == 0) {  // a full disk that reports no error: treat it as the fault it is
+            errno = ENOSPC;
+            if (report_fault(fault_device::disk, ENOSPC) != fault_answer::retry)
+                return false;
+            continue;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool dos_file::seek(long position)
+{
+    if (fd_ < 0)
+        return false;
+    ahead_pos_ = ahead_end_ = 0;
+    return lseek(fd_, position, SEEK_SET) == position;
+}
+
+long dos_file::length()
+{
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0)
+        return 0;
+    return static_cast<long>(info.st_size);
+}
+
+bool dos_file::fill()
+{
+    ssize_t got = with_fault_retry(false, [&] { return ::read(fd_, ahead_, sizeof ahead_); });
+    ahead_pos_ = 0;
+    ahead_end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return ahead_end_ > 0;
+}
+
+bool dos_file::read_line(std::string& line, std::size_t max)
+{
+    line.clear();
+    if (fd_ < 0)
+        return false;
+    bool any = false;
+    while (line.size() < max) {
+        if (ahead_pos_ == ahead_end_ && !fill())
+            return any;
+        any = true;
+        char ch = ahead_[ahead_pos_++];
+        if (ch == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        line += ch;
+    }
+    return true;
+}
+
+bool dos_file::sync()
+{
+    return fd_ >= 0 && with_fault_retry(true, [&] { return ::fsync(fd_); }) == 0;
+}
+
+bool dos_remove(const std::string& dos_path)
+{
+    std::string path = host_path(dos_path);
+    return with_fault_retry(false, [&] { return ::unlink(path.c_str()); }) == 0;
+}
+
+bool dos_exists(const std::string& dos_path)
+{
+    struct stat info {};
+    return stat(host_path(dos_path).c_str(), &info) == 0;
+}
+
+std::vector<std::string> dos_find(const std::string& dos_dir, const std::string& pattern)
+{
+    std::vector<std::string> names;
+    std::string dir = host_path(dos_dir);
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            std::string full = dir + "/" + entry->d_name;
+            struct stat info {};
+            if (stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                wildcard_match(pattern.c_str(), entry->d_name))
+                names.push_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    return names;
+}

@@ -1,0 +1,61 @@
+// DOS files on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is the home
+// directory when that is not set); path components match case-insensitively and new files are
+// made in lower case. A path that starts with "/" is a host path as it stands.
+//
+// Every operation that meets a device or disk fault asks the fault handler, repeats on retry and
+// fails on ignore, so callers see a fault only as an ordinary failure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The host path of a DOS path (drive, "\" or "/" separators, any case).
+std::string host_path(const std::string& dos_path);
+
+// A file opened with one of the old modes: "rb", "r+b", "wb", "ab", "r", "w". In the text modes
+// ("r", "w") write() turns each "\n" into CR LF, as the old run-time did; read_line() takes CR LF
+// or LF as a line end in any mode.
+class dos_file {
+public:
+    dos_file() = default;
+    dos_file(const std::string& dos_path, const char* mode) { open(dos_path, mode); }
+    ~dos_file() { close(); }
+    dos_file(const dos_file&) = delete;
+    dos_file& operator=(const dos_file&) = delete;
+
+    bool open(const std::string& dos_path, const char* mode);
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+    // Reads up to `size` bytes; returns how many were read (0 at the end or on failure).
+    std::size_t read(void* buffer, std::size_t size);
+    // Writes all `size` bytes; false when they could not all be written.
+    bool write(const void* buffer, std::size_t size);
+    bool write_text(const std::string& text) { return write(text.data(), text.size()); }
+    bool seek(long position);
+    long length();
+    // Reads one line of a text file without its line end, at most `max` characters (the rest of
+    // a longer line is left for the next call). False at the end of the file.
+    bool read_line(std::string& line, std::size_t max = 1024);
+    // Pushes what was written to the disk itself.
+    bool sync();
+
+private:
+    bool fill();
+    void drop_read_ahead();
+
+    int fd_ = -1;
+    bool text_ = false;
+    std::string path_;  // host path, for messages
+    // Read-ahead for read_line: bytes [ahead_pos_, ahead_end_) of ahead_ are the file's next.
+    char ahead_[4096];
+    std::size_t ahead_pos_ = 0, ahead_end_ = 0;
+};
+
+bool dos_remove(const std::string& dos_path);
+bool dos_exists(const std::string& dos_path);
+
+// Names of the files in `dos_dir` that match `pattern` ("*.dat", "?" and "*" as in DOS, any
+// case), as the host spells them.
+std::vector<std::string> dos_find(const std::string& dos_dir, const std::string& pattern);

@@ -1,0 +1,224 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/termination.h"
+#include "platform/video.h"
+
+namespace {
+// BIOS colour order (1 blue, 4 red) to curses order (1 red, 4 blue).
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr const char* too_small_text = "Please make the terminal at least 80 x 25.";
+
+class curses_bytes : public byte_source {
+public:
+    int next(int wait_ms) override;
+};
+
+class terminal_backend : public backend {
+public:
+    terminal_backend();
+    void present(const unsigned char* cells, int cursor_col, int cursor_row) override;
+    key_event read_key() override;
+    bool key_waiting() override;
+    void beep() override { ::beep(); }
+    void write_stdout(std::string_view text) override;
+    [[noreturn]] void end(int status) override;
+    void give_back();
+
+private:
+    bool big_enough() const { return LINES >= screen_rows && COLS >= screen_cols; }
+    void show_too_small();
+    void wait_until_big_enough();
+    void draw_cell(int index, unsigned char ch, unsigned char attr);
+    int pair_for(int fg, int bg);
+
+    curses_bytes bytes_;
+    key_decoder keys_{bytes_};
+    unsigned char shown_[screen_cells * 2]{};
+    bool shown_valid_ = false;
+    bool bright_colours_ = false;
+    std::map<int, int> pairs_;
+    int next_pair_ = 1;
+    bool active_ = false;
+};
+
+int curses_bytes::next(int wait_ms)
+{
+    wtimeout(stdscr, wait_ms);
+    for (;;) {
+        int ch = wgetch(stdscr);
+        if (ch == KEY_RESIZE)
+            continue;  // picked up by the size check before the next read
+        return ch == ERR ? -1 : ch;
+    }
+}
+
+terminal_backend::terminal_backend()
+{
+    std::setlocale(LC_ALL, "");
+    initscr();
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);  // escape sequences are decoded by key_decoder
+    meta(stdscr, TRUE);
+    if (has_colors()) {
+        start_color();
+        bright_colours_ = COLORS >= 16;
+    }
+    curs_set(1);
+    active_ = true;
+}
+
+int terminal_backend::pair_for(int fg, int bg)
+{
+    int key = fg * 16 + bg;
+    auto found = pairs_.find(key);
+    if (found != pairs_.end())
+        return found->second;
+    if (next_pair_ >= COLOR_PAIRS)
+        return 0;
+    int pair = next_pair_++;
+    init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+    pairs_[key] = pair;
+    return pair;
+}
+
+// Bit 7 of an attribute is shown as a bright background, never as blinking.
+void terminal_backend::draw_cell(int index, unsigned char ch, unsigned char attr)
+{
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+    attr_t extra = A_NORMAL;
+    int curses_fg = curses_colour[fg & 7], curses_bg = curses_colour[bg & 7];
+    if (bright_colours_) {
+        curses_fg += fg & 8;
+        curses_bg += bg & 8;
+    } else if (fg & 8) {
+        extra = A_BOLD;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, extra, static_cast<short>(has_colors() ? pair_for(curses_fg, curses_bg) : 0),
+             nullptr);
+    mvwadd_wch(stdscr, index / screen_cols, index % screen_cols, &cell);
+}
+
+void terminal_backend::present(const unsigned char* cells, int cursor_col, int cursor_row)
+{
+    if (!big_enough()) {
+        show_too_small();
+        return;
+    }
+    for (int i = 0; i < screen_cells; ++i) {
+        unsigned char ch = cells[2 * i], attr = cells[2 * i + 1];
+        if (shown_valid_ && shown_[2 * i] == ch && shown_[2 * i + 1] == attr)
+            continue;
+        draw_cell(i, ch, attr);
+        shown_[2 * i] = ch;
+        shown_[2 * i + 1] = attr;
+    }
+    shown_valid_ = true;
+    wmove(stdscr, cursor_row - 1, cursor_col - 1);
+    wrefresh(stdscr);
+}
+
+void terminal_backend::show_too_small()
+{
+    werase(stdscr);
+    mvwaddstr(stdscr, 0, 0, too_small_text);
+    wrefresh(stdscr);
+    shown_valid_ = false;  // everything is drawn again once the terminal is big enough
+}
+
+// Keys typed while the terminal is too small are dropped: nothing they would act on is visible.
+void terminal_backend::wait_until_big_enough()
+{
+    while (!big_enough()) {
+        show_too_small();
+        wtimeout(stdscr, -1);
+        wgetch(stdscr);
+    }
+}
+
+key_event terminal_backend::read_key()
+{
+    for (;;) {
+        if (!big_enough()) {
+            wait_until_big_enough();
+            present(video_memory(), 1, 1);
+        }
+        std::optional<key_event> key = keys_.next();
+        if (key && big_enough())
+            return *key;
+    }
+}
+
+bool terminal_backend::key_waiting()
+{
+    wtimeout(stdscr, 0);
+    int ch = wgetch(stdscr);
+    if (ch == ERR || ch == KEY_RESIZE)
+        return false;
+    ungetch(ch);
+    return true;
+}
+
+void terminal_backend::give_back()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    endwin();
+}
+
+void terminal_backend::write_stdout(std::string_view text)
+{
+    give_back();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void terminal_backend::end(int status)
+{
+    give_back();
+    std::exit(status);
+}
+
+// What a signal handler writes to put the screen back: plain attributes, normal cursor, and out
+// of the alternate screen.
+std::string reset_text()
+{
+    std::string text;
+    for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+        const char* capability = tigetstr(name);
+        if (capability != nullptr && capability != reinterpret_cast<char*>(-1))
+            text += capability;
+    }
+    return text;
+}
+}  // namespace
+
+void start_terminal()
+{
+    save_terminal_modes();
+    static terminal_backend terminal;
+    set_backend(&terminal);
+    install_termination_handlers(reset_text().c_str());
+}

@@ -1,0 +1,93 @@
+#include "platform/termination.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/backend.h"
+
+namespace {
+termios shell_modes{};
+bool have_shell_modes = false;
+char reset_sequence[256] = "";
+
+volatile std::sig_atomic_t critical_depth = 0;
+volatile std::sig_atomic_t deferred_signal = 0;
+
+// Only async-signal-safe calls from here on.
+void give_terminal_back()
+{
+    if (reset_sequence[0] != '\0') {
+        ssize_t ignored = write(STDOUT_FILENO, reset_sequence, std::strlen(reset_sequence));
+        (void)ignored;
+    }
+    if (have_shell_modes)
+        tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+}
+
+[[noreturn]] void die_of(int sig)
+{
+    give_terminal_back();
+    std::signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void on_termination_signal(int sig)
+{
+    if (critical_depth > 0) {
+        deferred_signal = sig;
+        return;
+    }
+    die_of(sig);
+}
+
+void on_fatal_signal(int sig) { die_of(sig); }
+
+void on_uncaught_exception()
+{
+    give_terminal_back();
+    std::abort();
+}
+}  // namespace
+
+void save_terminal_modes()
+{
+    have_shell_modes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &shell_modes) == 0;
+}
+
+void install_termination_handlers(const char* reset_text)
+{
+    std::strncpy(reset_sequence, reset_text, sizeof reset_sequence - 1);
+    struct sigaction action {};
+    action.sa_handler = on_termination_signal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
+        sigaction(sig, &action, nullptr);
+    std::set_terminate(on_uncaught_exception);
+}
+
+critical_section::critical_section() { critical_depth = critical_depth + 1; }
+
+critical_section::~critical_section()
+{
+    critical_depth = critical_depth - 1;
+    if (critical_depth == 0 && deferred_signal != 0)
+        die_of(deferred_signal);
+}
+
+void end_program(int status)
+{
+    current_backend().end(status);
+    std::abort();  // a backend's end() never comes back
+}
+
+void print_closing_message(const char* text) { current_backend().write_stdout(text); }

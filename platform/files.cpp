@@ -161,10 +161,12 @@ bool dos_file::open(const std::string& dos_path, const char* mode)
     for (const open_mode& candidate : open_modes) {
         if (std::strcmp(candidate.name, mode) != 0)
             continue;
-        path_ = host_path(dos_path);
         text_ = candidate.text;
         bool creating = (candidate.flags & O_CREAT) != 0;
+        // The name is looked up again on each retry: a directory put back
+        // while the fault window was up may be spelt in another case.
         fd_ = with_fault_retry(creating, [&] {
+            path_ = host_path(dos_path);
             return ::open(path_.c_str(), candidate.flags | O_CLOEXEC, 0644);
         });
         return fd_ >= 0;
@@ -288,8 +290,7 @@ bool dos_file::sync()
 
 bool dos_remove(const std::string& dos_path)
 {
-    std::string path = host_path(dos_path);
-    return with_fault_retry(false, [&] { return ::unlink(path.c_str()); }) == 0;
+    return with_fault_retry(false, [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;
 }
 
 bool dos_exists(const std::string& dos_path)

@@ -16,14 +16,11 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/palette.h"
 #include "platform/termination.h"
 #include "platform/video.h"
 
 namespace {
-// BIOS colour order (1 blue, 4 red) to curses order (1 red, 4 blue).
-constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 constexpr const char* too_small_text = "Please make the terminal at least 80 x 25.";
 
 class curses_bytes : public byte_source {
@@ -106,13 +103,11 @@ void terminal_backend::draw_cell(int index, unsigned char ch, unsigned char attr
 {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
     attr_t extra = A_NORMAL;
-    int curses_fg = curses_colour[fg & 7], curses_bg = curses_colour[bg & 7];
-    if (bright_colours_) {
-        curses_fg += fg & 8;
-        curses_bg += bg & 8;
-    } else if (fg & 8) {
+    // Without 16 colours, bright foregrounds become bold and bright backgrounds plain.
+    int curses_fg = curses_colour(bright_colours_ ? fg : fg & 7);
+    int curses_bg = curses_colour(bright_colours_ ? bg : bg & 7);
+    if (!bright_colours_ && (fg & 8) != 0)
         extra = A_BOLD;
-    }
     wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), L'\0'};
     cchar_t cell;
     setcchar(&cell, text, extra, static_cast<short>(has_colors() ? pair_for(curses_fg, curses_bg) : 0),

@@ -36,7 +36,9 @@ namespace {
 
 constexpr int screen_columns = 80;
 constexpr int last_page_row = 24; // row 25 is the status line
-constexpr std::size_t max_line_chars = 199; // the viewer's line buffer
+// The viewer reads a line as fgets does into 200 bytes: 199 characters, its line end included.
+// A longer line would be split and push every later line down a row.
+constexpr std::size_t max_line_chars = 198;
 constexpr char page_marker = '\xDB';
 
 struct page {
@@ -267,7 +269,7 @@ void check_text(const page& p, error_log& errors)
         cells.push_back(shown->cells);
         if (line.size() > max_line_chars)
             errors.add(where, "line has " + std::to_string(line.size())
-                                  + " characters with its switches; the viewer reads 199");
+                                  + " characters with its switches; the viewer reads 198");
         if (static_cast<int>(shown->cells.size()) > p.width())
             errors.add(where, "line shows " + std::to_string(shown->cells.size())
                                   + " characters, the window is " + std::to_string(p.width())

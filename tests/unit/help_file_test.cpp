@@ -210,7 +210,8 @@ TEST_P(help_file_page, text_fits_the_window_and_is_visible)
     bool shows_anything = false;
     for (std::size_t k = 0; k < p.text.size(); ++k) {
         const shown_line shown = show(p.text[k]);
-        EXPECT_LE(p.text[k].size(), 199u) << "line " << k + 1 << " exceeds the viewer's buffer";
+        // Read as fgets reads into 200 bytes: 199 characters with the line end.
+        EXPECT_LE(p.text[k].size(), 198u) << "line " << k + 1 << " would be split in two";
         EXPECT_LE(static_cast<int>(shown.cells.size()), p.width())
             << "line " << k + 1 << " is cut at the window edge: " << shown.cells;
         EXPECT_FALSE(shown.hidden_text)

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -286,6 +288,52 @@ bool dos_file::read_line(std::string& line, std::size_t max)
 bool dos_file::sync()
 {
     return fd_ >= 0 && with_fault_retry(true, [&] { return ::fsync(fd_); }) == 0;
+}
+
+bool dos_file::copy_from(dos_file& from, long offset, long count)
+{
+    if (fd_ < 0 || from.fd_ < 0 || offset < 0 || count < 0)
+        return false;
+    drop_read_ahead();
+    from.ahead_pos_ = from.ahead_end_ = 0;
+    off_t in_at = offset;
+    while (count > 0) {
+        ssize_t moved = with_fault_retry(true, [&] {
+            return ::copy_file_range(from.fd_, &in_at, fd_, nullptr, static_cast<std::size_t>(count), 0);
+        });
+        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                          errno == EBADF))
+            break;  // not offered for this pair of files: copy through a buffer below
+        if (moved <= 0)
+            return false;
+        count -= moved;
+    }
+    char block[65536];
+    while (count > 0) {
+        std::size_t want = std::min<std::size_t>(sizeof block, static_cast<std::size_t>(count));
+        ssize_t got = with_fault_retry(false, [&] { return ::pread(from.fd_, block, want, in_at); });
+        if (got <= 0 || !write(block, static_cast<std::size_t>(got)))
+            return false;
+        in_at += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool dos_replace(const std::string& from, const std::string& to)
+{
+    std::string from_path = host_path(from);
+    std::string to_path = host_path(to);
+    if (with_fault_retry(true, [&] { return ::rename(from_path.c_str(), to_path.c_str()); }) != 0)
+        return false;
+    // The rename itself lives in the directory: flush it so the new name survives a power cut.
+    std::string dir = to_path.substr(0, to_path.find_last_of('/') + 1);
+    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+    return true;
 }
 
 bool dos_remove(const std::string& dos_path)

@@ -40,6 +40,9 @@ public:
     bool read_line(std::string& line, std::size_t max = 1024);
     // Pushes what was written to the disk itself.
     bool sync();
+    // Appends `count` bytes of `from`, starting at its byte `offset`, at this file's position,
+    // copied by the kernel where it can. False when they could not all be copied.
+    bool copy_from(dos_file& from, long offset, long count);
 
 private:
     bool fill();
@@ -54,6 +57,9 @@ private:
 };
 
 bool dos_remove(const std::string& dos_path);
+// Gives `from` the name `to` in one step, replacing any file of that name, and makes the new
+// name last on the disk: at every moment `to` is either the old file or the whole new one.
+bool dos_replace(const std::string& from, const std::string& to);
 bool dos_exists(const std::string& dos_path);
 
 // Names of the files in `dos_dir` that match `pattern` ("*.dat", "?" and "*" as in DOS, any

@@ -1,0 +1,167 @@
+// The window kit: what a level covers, what closing gives back, frames, shadows, the limit.
+#include "pop/pop.h"
+
+#include <cstring>
+
+#include "screen_fixture.h"
+
+namespace {
+// A busy background: every cell different, some with the blink / bright-background bit.
+void paint_background()
+{
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col)
+            put_cell(col, row, static_cast<unsigned char>('A' + (col + row) % 26),
+                     static_cast<unsigned char>((col * 7 + row * 3) & 0xFF));
+}
+
+bool same_console(const text_info& a, const text_info& b)
+{
+    return a.winleft == b.winleft && a.wintop == b.wintop && a.winright == b.winright &&
+           a.winbottom == b.winbottom && a.attribute == b.attribute && a.curx == b.curx &&
+           a.cury == b.cury;
+}
+
+using pop_test = screen_test;
+
+TEST_F(pop_test, closing_gives_back_screen_window_cursor_and_attribute_level_by_level)
+{
+    paint_background();
+    set_text_window(5, 3, 70, 20);
+    set_attr(0x1E);
+    gotoxy(7, 4);
+    const std::string screen0 = all_cells();
+    const text_info console0 = get_text_info();
+
+    pop_up(10, 5, 30, 6, 1, 15, 2);
+    cputs("first level");
+    const std::string screen1 = all_cells();
+    const text_info console1 = get_text_info();
+    pop_up(20, 8, 40, 10, 4, 12, 1);
+    cputs("second level");
+    EXPECT_EQ(pop_num, 2);
+
+    clear_pop();
+    EXPECT_EQ(all_cells(), screen1);
+    EXPECT_TRUE(same_console(get_text_info(), console1));
+    clear_pop();
+    EXPECT_EQ(all_cells(), screen0);
+    EXPECT_TRUE(same_console(get_text_info(), console0));
+    EXPECT_EQ(pop_num, 0);
+}
+
+TEST_F(pop_test, frame_margins_interior_and_shadow_stand_where_they_belong)
+{
+    paint_background();
+    const std::string before = all_cells();
+    const int left = 20, top = 6, wide = 10, high = 3;
+    pop_up(left, top, wide, high, 1, 14, 2);
+    const int frame = 1 * 16 + 14;
+    struct row {
+        int col, rowno;
+        unsigned char ch;
+        int attr;
+    };
+    const row cells[] = {
+        {left - 3, top - 1, ' ', frame},             // outer blank of the top border row
+        {left - 2, top - 1, 0xC9, frame},            // corners
+        {left + wide + 1, top - 1, 0xBB, frame},
+        {left - 2, top + high, 0xC8, frame},
+        {left + wide + 1, top + high, 0xBC, frame},
+        {left, top - 1, 0xCD, frame},                // horizontal lines
+        {left - 1, top + high, 0xCD, frame},
+        {left - 2, top, 0xBA, frame},                // verticals with their blank margins
+        {left - 3, top + 1, ' ', frame},
+        {left - 1, top + 2, ' ', frame},
+        {left + wide, top, ' ', frame},
+        {left + wide + 1, top + 1, 0xBA, frame},
+        {left + wide + 2, top + 2, ' ', frame},
+        {left, top, ' ', frame},                     // the cleared interior
+        {left + wide - 1, top + high - 1, ' ', frame},
+    };
+    for (const row& c : cells) {
+        SCOPED_TRACE(testing::Message() << "column " << c.col << " row " << c.rowno);
+        EXPECT_EQ(cell_char(c.col, c.rowno), c.ch);
+        EXPECT_EQ(cell_attr(c.col, c.rowno), c.attr);
+    }
+    // The shadow keeps each character and shows it dark grey on black, blink bit or not.
+    auto under = [&](int col, int rowno) { return before[((rowno - 1) * 80 + col - 1) * 2]; };
+    const int shadow[][2] = {{left + wide + 3, top}, {left + wide + 4, top + high},
+                             {left - 1, top + high + 1}, {left + wide + 4, top + high + 1}};
+    for (const auto& s : shadow) {
+        EXPECT_EQ(cell_char(s[0], s[1]), static_cast<unsigned char>(under(s[0], s[1])));
+        EXPECT_EQ(cell_attr(s[0], s[1]), 0x08);
+    }
+    // Just outside frame and shadow nothing changed.
+    const int untouched[][2] = {{left - 4, top}, {left + wide + 5, top}, {left - 2, top + high + 1},
+                                {left + wide + 3, top - 1}, {left, top + high + 2}};
+    for (const auto& u : untouched) {
+        std::size_t at = ((u[1] - 1) * 80 + u[0] - 1) * 2;
+        EXPECT_EQ(all_cells().substr(at, 2), before.substr(at, 2));
+    }
+    text_info inside = get_text_info();
+    EXPECT_EQ(inside.winleft, left);
+    EXPECT_EQ(inside.wintop, top);
+    EXPECT_EQ(inside.winright, left + wide - 1);
+    EXPECT_EQ(inside.winbottom, top + high - 1);
+    EXPECT_EQ(inside.attribute, frame);
+    EXPECT_EQ(inside.curx, 1);
+    EXPECT_EQ(inside.cury, 1);
+}
+
+TEST_F(pop_test, single_and_double_line_frames_cover_the_same_cells)
+{
+    struct drawn {
+        std::string cells;
+    };
+    auto draw = [&](int style) {
+        paint_background();
+        pop_up(30, 10, 12, 1, 4, 12, style);
+        std::string cells = all_cells();
+        clear_pop();
+        return cells;
+    };
+    const std::string single = draw(1), twin = draw(2);
+    const unsigned char single_lines[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
+    const unsigned char double_lines[] = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
+    for (std::size_t cell = 0; cell < 2000; ++cell) {
+        unsigned char a = single[cell * 2], b = twin[cell * 2];
+        EXPECT_EQ(single[cell * 2 + 1], twin[cell * 2 + 1]) << "attribute of cell " << cell;
+        if (a != b) {
+            const unsigned char* at = std::find(std::begin(single_lines), std::end(single_lines), a);
+            ASSERT_NE(at, std::end(single_lines)) << "cell " << cell;
+            EXPECT_EQ(b, double_lines[at - single_lines]) << "cell " << cell;
+        }
+    }
+    // A one-row window: borders on rows 9 and 11, the bottom shadow on row 12.
+    paint_background();
+    pop_up(30, 10, 12, 1, 4, 12, 1);
+    EXPECT_EQ(cell_char(28, 9), 0xDA);
+    EXPECT_EQ(cell_char(28, 11), 0xC0);
+    EXPECT_EQ(cell_attr(29, 12), 0x08);
+    EXPECT_EQ(cell_attr(46, 12), 0x08);
+    EXPECT_NE(cell_attr(29, 13), 0x08);
+}
+
+TEST_F(pop_test, fillscr_paints_every_cell)
+{
+    fillscr(7, 1, 177);
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col)
+            ASSERT_TRUE(cell_char(col, row) == 177 && cell_attr(col, row) == 0x17)
+                << col << "," << row;
+}
+
+TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
+{
+    for (int level = 0; level < 4; ++level)
+        pop_up(10 + level, 5, 60, 3, 1, 15, 2);
+    gotoxy(2, 2);
+    const text_info at = get_text_info();
+    int status = run([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
+    EXPECT_EQ(status, 0);
+    const char* message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
+    EXPECT_EQ(text_at(at.winleft + 1, at.wintop + 1, static_cast<int>(std::strlen(message))), message);
+    EXPECT_EQ(attr_at(at.winleft + 1, at.wintop + 1), 15);
+}
+}  // namespace

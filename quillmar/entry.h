@@ -1,0 +1,14 @@
+// The contact manager's field editor and the notes display.
+#pragma once
+
+// Edits the blank-padded text `input` (`max` characters and a NUL) in place, from the cursor
+// position the caller chose, in colours `fg` on `bg`; `line` cells per row (only the notes are
+// wider than one row). `is_new` 1 starts from an empty field. Insert or overwrite mode follows
+// the global `overwrite`, which the Insert key toggles for the rest of the run.
+// Returns 1 when left with Esc, 0 with Enter; Esc keeps the edits, so a caller that offers a
+// cancel keeps its own copy.
+int entry(char* input, int max, int line, int fg, int bg, int is_new);
+
+// The notes of `record` from the cursor position on: three rows of `line` cells, in `fg` on
+// `bg`, straight into video memory; the cursor does not move.
+void display_notes(int max, int line, int fg, int bg);

@@ -1,0 +1,174 @@
+#include "quillmar/event_store.h"
+
+#include "core/dates.h"
+#include "pop/pop.h"
+#include "pop/status.h"
+#include "quillmar/check_delete.h"
+#include "quillmar/state.h"
+
+dos_file events;
+
+namespace {
+constexpr uint32_t event_size = sizeof(e);
+
+long byte_of(uint32_t n) { return static_cast<long>(n - 1) * static_cast<long>(event_size); }
+
+// The event file opened for the date searches of one operation. Only whole records count: the
+// partial tail of a damaged file is no event.
+class event_dates {
+public:
+    event_dates() : file_(event_file, "rb")
+    {
+        long length = file_.length();
+        total_ = static_cast<uint32_t>(length / static_cast<long>(event_size));
+        tail_ = length % static_cast<long>(event_size) != 0;
+    }
+
+    uint32_t total() const { return total_; }
+    bool has_tail() const { return tail_; }
+
+    // cmp_date of record n (1 ... total) against `date`.
+    int16_t compare(uint32_t n, const char* date)
+    {
+        char got[sizeof(e::date)] = {};
+        file_.seek(byte_of(n));
+        file_.read(got, sizeof got);
+        return cmp_date(got, date);
+    }
+
+    // The first record of lo ... hi dated later than `date`, or hi + 1 when there is none. The
+    // file is in date order, so the records later than `date` are the end of the stretch.
+    uint32_t first_later(const char* date, uint32_t lo, uint32_t hi)
+    {
+        while (lo <= hi) {
+            uint32_t mid = lo + (hi - lo) / 2;
+            if (compare(mid, date) > 0)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+private:
+    dos_file file_;
+    uint32_t total_ = 0;
+    bool tail_ = false;
+};
+
+bool create_with_event()
+{
+    dos_file out(event_file, "wb");
+    return out.write(&event, event_size);
+}
+
+void remove_current()
+{
+    status(1, 7, " @0@Deleting Event...");
+    record_file file = event_records();
+    if (!change_records(file, {event_current, nullptr, 0}))
+        return;
+    event_total = record_count(file);
+    if (event_current > event_total)
+        event_current = event_total;
+    if (event_total == 0)
+        new_event_file = 1;
+    else
+        read_record(file, event_total, &event);  // the last record the old copy went through
+}
+}  // namespace
+
+record_file event_records() { return {event_file, temp_file, event_size}; }
+
+void load_event(uint32_t num)
+{
+    e got;
+    if (num >= 1 && events.seek(byte_of(num)) && events.read(&got, event_size) == event_size)
+        event = got;
+}
+
+void save_event()
+{
+    if (new_event_file == 1) {
+        // No whole record yet: whatever the file held is dropped.
+        if (!create_with_event())
+            return;
+        event_total = event_current = 1;
+        new_event_file = 0;
+        return;
+    }
+    uint32_t records, p;
+    bool tail;
+    {
+        event_dates dates;
+        records = dates.total();
+        tail = dates.has_tail();
+        p = dates.first_later(event.date, 1, records);
+    }
+    // Appending is safe only where the end of the file is the end of the last record; elsewhere
+    // the records after p shift, which goes through the scratch file.
+    record_file file = event_records();
+    bool done = p == records + 1 && !tail ? write_record(file, p, &event)
+                                          : change_records(file, {0, &event, p});
+    if (!done)
+        return;
+    event_total = records + 1;
+    event_current = p;
+    new_event_file = 0;
+}
+
+void move_event()
+{
+    uint32_t c = event_current;
+    uint32_t p = c;
+    {
+        event_dates dates;
+        uint32_t records = dates.total();
+        if (c < 1 || c > records)
+            return;
+        if (c > 1 && dates.compare(c - 1, event.date) > 0)
+            p = dates.first_later(event.date, 1, c - 1);  // earlier: in front of the later ones
+        else if (c < records && dates.compare(c + 1, event.date) < 0)
+            p = dates.first_later(event.date, c + 1, records) - 1;  // later: after the last not later
+    }
+    // Taking record c out and putting the new version in at p shifts exactly the records between.
+    record_file file = event_records();
+    bool done = p == c ? write_record(file, c, &event) : change_records(file, {c, &event, p});
+    if (done)
+        event_current = p;
+}
+
+void delete_event()
+{
+    store_status();
+    bool asking = confirm == 1;
+    bool confirmed = true;
+    if (asking) {
+        status(12, 7, "  @15@Type 'Y' to delete this event.  Any other response will cancel.");
+        confirmed = check_delete() == 1;
+    }
+    if (confirmed)
+        remove_current();
+    if (asking)
+        clear_pop();
+    replace_status();
+}
+
+uint32_t count_due_events()
+{
+    // The due events are the leading stretch of the file; it is read in blocks up to the first
+    // record dated after today.
+    static char block[event_size * 256];
+    dos_file in(event_file, "rb");
+    uint32_t due = 0;
+    for (;;) {
+        std::size_t got = in.read(block, sizeof block);
+        for (std::size_t at = 0; at + event_size <= got; at += event_size) {
+            if (cmp_date(block + at, today) > 0)
+                return due;
+            ++due;
+        }
+        if (got < sizeof block)
+            return due;
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -70,6 +71,10 @@ int curses_bytes::next(int wait_ms)
 terminal_backend::terminal_backend()
 {
     std::setlocale(LC_ALL, "");
+    // Frames and the desktop pattern are drawn as Unicode: without a UTF-8 locale they would
+    // come out as question marks, so fall back to the one every Debian system has.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     initscr();
     raw();
     noecho();

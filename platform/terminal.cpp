@@ -73,8 +73,11 @@ terminal_backend::terminal_backend()
     std::setlocale(LC_ALL, "");
     // Frames and the desktop pattern are drawn as Unicode: without a UTF-8 locale they would
     // come out as question marks, so fall back to the one every Debian system has.
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        setenv("LC_CTYPE", "C.UTF-8", 1);  // curses reads the setting from the environment too
+        unsetenv("LC_ALL");
+        std::setlocale(LC_ALL, "");
+    }
     initscr();
     raw();
     noecho();

@@ -65,6 +65,8 @@ bool create_with_event()
 void remove_current()
 {
     status(1, 7, " @0@Deleting Event...");
+    if (event_current == 0)
+        return;  // no current event: a removal of record 0 would only copy the file
     record_file file = event_records();
     if (!change_records(file, {event_current, nullptr, 0}))
         return;

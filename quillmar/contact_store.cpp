@@ -1,15 +1,334 @@
 #include "quillmar/contact_store.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/record_file.h"
+#include "core/records.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "quillmar/state.h"
+
+namespace {
+constexpr uint32_t contact_size = sizeof(profile);
+constexpr uint32_t event_size = sizeof(e);
+constexpr std::size_t company_chars = sizeof(profile::company) - 1;
+constexpr std::size_t line_size = company_chars + 3;  // CR, CR, LF
+constexpr int duplicate_help = 23;
+
+// Whole files are read in blocks of this many records (about 256 KiB), never one record per read.
+constexpr uint32_t block_records = 608;
+constexpr uint32_t block_events = block_records * contact_size / event_size;
+constexpr std::size_t list_block = 256 * 1024;
+
+record_file contacts() { return {data_file, temp_file, contact_size}; }
+
+long byte_of(uint32_t n, uint32_t size) { return static_cast<long>(n - 1) * static_cast<long>(size); }
+
+uint32_t whole_records(dos_file& file, uint32_t size)
+{
+    return file.is_open() ? static_cast<uint32_t>(file.length() / size) : 0;
+}
+
+// Company texts are ordered byte for byte, as the C library compares them: a NUL ends a text.
+int compare_company(const char* a, const char* b) { return std::strncmp(a, b, company_chars); }
+
+// Reads records first..last of `data` in blocks, in ascending or descending order, handing each
+// to `found(n, bytes)` until it says yes. Gives that number, or 0.
+template <typename Found>
+uint32_t find_record(dos_file& data, uint32_t first, uint32_t last, bool backwards, Found found)
+{
+    if (first < 1 || first > last)
+        return 0;
+    std::vector<char> block(static_cast<std::size_t>(block_records) * contact_size);
+    uint32_t remaining = last - first + 1;
+    while (remaining > 0) {
+        uint32_t count = std::min(block_records, remaining);
+        uint32_t start = backwards ? first + remaining - count : last - remaining + 1;
+        std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
+        if (!data.seek(byte_of(start, contact_size)) || data.read(block.data(), bytes) != bytes)
+            return 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t index = backwards ? count - 1 - k : k;
+            if (found(start + index, block.data() + static_cast<std::size_t>(index) * contact_size))
+                return start + index;
+        }
+        remaining -= count;
+    }
+    return 0;
+}
+
+// The list line of one record: its company up to the first NUL, blank-padded to 49 characters,
+// then CR, CR, LF. Line breaks inside a damaged name become blanks, so every line keeps its 52
+// bytes and line k stays at byte (k - 1) x 52.
+void make_list_line(const char* company, char* line)
+{
+    std::size_t i = 0;
+    for (; i < company_chars && company[i] != '\0'; ++i)
+        line[i] = company[i] == '\r' || company[i] == '\n' ? ' ' : company[i];
+    std::memset(line + i, ' ', company_chars - i);
+    std::memcpy(line + company_chars, "\r\r\n", 3);
+}
+
+// A line of the list file as its readers take it: carriage returns dropped, cut after 49
+// characters, and whether a line feed ended it.
+struct list_line {
+    char text[company_chars];
+    std::size_t length = 0;
+    bool ended = false;
+};
+
+// Hands each line of the list file to `take` until it says no. Reads the file in large blocks.
+template <typename Take>
+void for_each_line(const char* name, Take take)
+{
+    dos_file list(name, "rb");
+    if (!list.is_open())
+        return;
+    std::vector<char> block(list_block);
+    list_line line;
+    bool started = false;
+    while (std::size_t got = list.read(block.data(), block.size())) {
+        for (std::size_t i = 0; i < got; ++i) {
+            char ch = block[i];
+            if (ch == '\n') {
+                line.ended = true;
+                if (!take(line))
+                    return;
+                line = list_line{};
+                started = false;
+                continue;
+            }
+            started = true;
+            if (ch != '\r' && line.length < company_chars)
+                line.text[line.length++] = ch;
+        }
+    }
+    if (started)
+        take(line);
+}
+
+char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+// Whether the upper-cased line, followed by its line feed, compares greater than `key` (an
+// upper-cased company) as text. The line feed ranks above the end of `key`, so a line whose 49
+// characters equal the key's counts as greater.
+bool line_after(const list_line& line, const char* key)
+{
+    char text[company_chars + 2];
+    std::size_t n = 0;
+    for (; n < line.length; ++n)
+        text[n] = upper(line.text[n]);
+    if (line.ended)
+        text[n++] = '\n';
+    text[n] = '\0';
+    return std::strcmp(text, key) > 0;
+}
+
+// Where the list puts `company`: the number of the first line that compares greater, or one past
+// the last line.
+uint32_t insertion_place(const char* company)
+{
+    char key[company_chars + 1];
+    for (std::size_t i = 0; i < company_chars; ++i)
+        key[i] = upper(company[i]);
+    key[company_chars] = '\0';
+    uint32_t count = 0, place = 0;
+    for_each_line(list_file, [&](const list_line& line) {
+        ++count;
+        if (!line_after(line, key))
+            return true;
+        place = count;
+        return false;
+    });
+    return place != 0 ? place : total + 1;
+}
+
+// Makes `record` number c of the contact file. At the very end of a file without a partial
+// record it is simply appended; anywhere else the file is rewritten through the scratch file.
+bool insert_record(uint32_t c)
+{
+    {
+        dos_file data(data_file, "r+b");
+        long length = data.is_open() ? data.length() : 0;
+        if (length % contact_size == 0 && c == static_cast<uint32_t>(length / contact_size) + 1) {
+            if (!data.is_open())
+                data.open(data_file, "ab");
+            return data.is_open() && data.seek(length) && data.write(&record, contact_size);
+        }
+    }
+    return change_records(contacts(), {0, &record, c});
+}
+
+// The number `record` takes when it replaces record c under its new company name. Compared
+// byte for byte, so upper-case letters come before lower-case ones.
+uint32_t new_place(uint32_t c)
+{
+    dos_file data(data_file, "rb");
+    uint32_t last = std::min(total, whole_records(data, contact_size));
+    if (c < 1 || c > last)
+        return c;
+    profile neighbour;
+    auto company_of = [&](uint32_t n) {
+        data.seek(byte_of(n, contact_size));
+        if (data.read(&neighbour, contact_size) != contact_size)
+            std::memcpy(neighbour.company, record.company, sizeof neighbour.company);
+        return neighbour.company;
+    };
+    const char* name = record.company;
+    if (c > 1 && compare_company(name, company_of(c - 1)) < 0) {
+        uint32_t p = find_record(data, 1, c - 1, false, [&](uint32_t, const char* other) {
+            return compare_company(other, name) > 0;
+        });
+        return p != 0 ? p : c;
+    }
+    if (c < last && compare_company(name, company_of(c + 1)) > 0) {
+        uint32_t p = find_record(data, c + 1, last, true, [&](uint32_t, const char* other) {
+            return compare_company(other, name) <= 0;
+        });
+        return p != 0 ? p : c;
+    }
+    return c;
+}
+
+// Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
+// place: the event file keeps its order and length.
+void rename_events(const char* old_name, const char* new_name)
+{
+    if (new_event_file == 1)
+        return;
+    dos_file events(event_file, "r+b");
+    uint32_t last = std::min(event_total, whole_records(events, event_size));
+    std::vector<e> block(block_events);
+    for (uint32_t first = 1; first <= last; first += block_events) {
+        uint32_t count = std::min(block_events, last - first + 1);
+        std::size_t bytes = static_cast<std::size_t>(count) * event_size;
+        if (!events.seek(byte_of(first, event_size)) || events.read(block.data(), bytes) != bytes)
+            return;
+        for (uint32_t k = 0; k < count; ++k) {
+            e& event_record = block[k];
+            if (std::memcmp(event_record.company, old_name, company_chars) != 0)
+                continue;
+            std::memcpy(event_record.company, new_name, company_chars);
+            event_record.company[company_chars] = '\0';
+            if (!events.seek(byte_of(first + k, event_size)) || !events.write(&event_record, event_size))
+                return;
+        }
+    }
+}
+}  // namespace
+
+void load_record(uint32_t n)
+{
+    read_record(contacts(), n, &record);
+    terminate_strings(record);
+}
+
+bool save_record()
+{
+    if (new_data_file == 1) {
+        if (!insert_record(1))
+            return false;
+        new_data_file = 0;
+        return true;
+    }
+    list_companies();
+    uint32_t c = insertion_place(record.company);
+    if (!insert_record(c))
+        return false;
+    current = c;
+    return true;
+}
+
+bool rewrite_record() { return write_record(contacts(), current, &record); }
+
+bool move_record()
+{
+    profile old;
+    if (!read_record(contacts(), current, &old))
+        return false;
+    uint32_t p = new_place(current);
+    bool stored = p == current ? write_record(contacts(), current, &record)
+                               : change_records(contacts(), {current, &record, p});
+    if (!stored)
+        return false;
+    // The events follow only once the contact carries its new name, so a failed write leaves
+    // contact and events agreeing on the old one.
+    rename_events(old.company, record.company);
+    current = p;
+    return true;
+}
+
+bool delete_record()
+{
+    if (current < 1 || current > total || !change_records(contacts(), {current, nullptr, 0}))
+        return false;
+    --total;
+    if (current > total)
+        current = total;
+    if (total == 0)
+        new_data_file = 1;
+    else
+        load_record(total);
+    return true;
+}
+
+void list_companies()
+{
+    if (new_data_file == 1) {
+        empty_file(list_file);
+        return;
+    }
+    dos_file data(data_file, "rb");
+    dos_file list(list_file, "wb");
+    if (!list.is_open())
+        return;
+    uint32_t last = std::min(total, whole_records(data, contact_size));
+    std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
+    std::vector<char> lines(block_records * line_size);
+    for (uint32_t first = 1; first <= last; first += block_records) {
+        uint32_t count = std::min(block_records, last - first + 1);
+        std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
+        if (data.read(records.data(), bytes) != bytes)
+            return;
+        for (uint32_t k = 0; k < count; ++k)
+            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
+                           lines.data() + k * line_size);
+        if (!list.write(lines.data(), count * line_size))
+            return;
+    }
+}
+
+uint32_t check_duplicate()
+{
+    const void* end = std::memchr(record.company, '\0', company_chars);
+    std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - record.company)
+                             : company_chars;
+    uint32_t count = 0, found = 0;
+    for_each_line(list_file, [&](const list_line& line) {
+        ++count;
+        if (line.length != length || std::memcmp(line.text, record.company, length) != 0)
+            return true;
+        found = count;
+        return false;
+    });
+    if (found != 0)
+        help_scr = duplicate_help;
+    return found;
+}
 
 void copy_file(const char* from_name, const char* to_name)
 {
     dos_file to(to_name, "wb");
     dos_file from(from_name, "rb");
-    if (!to.is_open() || !from.is_open())
-        return;
-    char buff[4096];
-    while (std::size_t got = from.read(buff, sizeof buff))
-        if (!to.write(buff, got))
-            return;
+    if (to.is_open() && from.is_open())
+        to.copy_from(from, 0, from.length());
+}
+
+void out(const char* t, int fg, int bg)
+{
+    set_text_color(fg);
+    set_text_background(bg);
+    cputs(t);
 }

@@ -1,6 +1,51 @@
 // The contact file of the current family and the files derived from it.
+//
+// The contact file (data_file) is a headerless sequence of 431-byte `profile` records kept in
+// company order; its company name list (list_file) has one 52-byte line per record: the 49
+// characters of the company, CR, CR, LF. Every operation opens what it needs and closes it
+// again, and works on the globals of quillmar/state.h: `record`, `current`, `total`,
+// `new_data_file` and the file names.
+//
+// Whatever changes the order or the number of records (an insertion before the end, a
+// re-placement, a deletion) writes the new sequence to the scratch file temp_file, flushes it to
+// the disk and renames it over the contact file, so a crash leaves either the old file or the
+// whole new one; temp_file is left behind empty. A partial record at the end of a damaged file is
+// never counted and stays at the end.
 #pragma once
+
+#include <cstdint>
+
+// Reads record n (1 <= n <= total) into `record` and puts the field terminators back.
+void load_record(uint32_t n);
+
+// Inserts `record` at its sorted place and sets `current` to its number (the first contact of a
+// family leaves `current` as the caller set it). The caller adds 1 to `total`. False, with the
+// file unchanged, when it could not be written.
+bool save_record();
+
+// Writes `record` over record `current`: the edit changed nothing the order depends on.
+bool rewrite_record();
+
+// Puts `record`, whose company was changed, at its new place instead of the old version at
+// `current`, gives its events the new company name and sets `current` to its new number.
+bool move_record();
+
+// Deletes record `current`; `total` goes down by one and `current` stays at most `total`. With
+// no contact left `new_data_file` is 1 and `current` 0. `record` is left holding the last
+// surviving record of the file.
+bool delete_record();
+
+// Rebuilds the company name list from the contact file.
+void list_companies();
+
+// The number of the first line of the list whose company equals `record`'s exactly (case and
+// blanks count), or 0. Finding one sets `help_scr` to the help page about duplicate names.
+uint32_t check_duplicate();
 
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
 // `from_name` cannot be opened, `to_name` is left empty.
 void copy_file(const char* from_name, const char* to_name);
+
+// Sets the text colour `fg` and background `bg`, which stay in force, and writes `t` at the
+// cursor.
+void out(const char* t, int fg, int bg);

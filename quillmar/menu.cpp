@@ -52,7 +52,7 @@ void draw_menu_window()
 void refresh_family_files()
 {
     copy_file(data_file, backup_contact_file);
-    // The company name list is rebuilt here once the contact store keeps one.
+    list_companies();
 }
 
 void menu()

@@ -1,0 +1,316 @@
+// Times the contact store on generated families of 1,000, 10,000 and 70,000 contacts and prints
+// each operation beside the time cp takes to copy the same contact file once, measured in the
+// same run. Every figure is the median of several runs, each from the same starting files.
+//
+// System calls are counted from /proc/<pid>/io: syscr and syscw count the calls that read and
+// write (read, pread, write, copy_file_range, ...), not opens, seeks, flushes or renames.
+//
+//   contact_bench [directory]   (default: a new directory under /tmp)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/files.h"
+#include "quillmar/contact_store.h"
+#include "quillmar/menu.h"
+#include "quillmar/startup.h"
+#include "quillmar/state.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const first_words[] = {
+    "Acme", "Allied", "Apex", "Atlas", "Beacon", "Blue Ridge", "Bright", "Cascade", "Cedar",
+    "Central", "Coastal", "Crown", "Delta", "Eagle", "Empire", "Evergreen", "First", "Frontier",
+    "Golden", "Granite", "Great Lakes", "Harbor", "Heritage", "Highland", "Horizon", "Keystone",
+    "Lakeside", "Liberty", "Lincoln", "Maple", "Meridian", "Metro", "Midwest", "Mountain",
+    "National", "Northern", "Oak Hill", "Pacific", "Paramount", "Patriot", "Pinnacle", "Pioneer",
+    "Premier", "Prairie", "Quality", "Red Rock", "Regal", "Riverside", "Royal", "Sierra", "Silver",
+    "Southern", "Standard", "Summit", "Sunrise", "Superior", "Tri-State", "United", "Valley",
+    "Western"};
+const char* const trade_words[] = {
+    "Auto Parts", "Bakery", "Builders", "Chemical", "Construction", "Consulting", "Dental",
+    "Design", "Electric", "Engineering", "Equipment", "Farms", "Foods", "Freight", "Furniture",
+    "Glass", "Hardware", "Heating", "Insurance", "Investments", "Landscaping", "Lumber", "Machine",
+    "Marine", "Medical", "Metals", "Mills", "Motors", "Office Supply", "Optical", "Packaging",
+    "Paper", "Plastics", "Plumbing", "Printing", "Realty", "Roofing", "Steel", "Textiles",
+    "Travel"};
+const char* const ending_words[] = {
+    "Inc.", "Co.", "Corp.", "LLC", "Ltd.", "& Sons", "Group", "Partners", "Associates", "Company",
+    "Services", "Supply", "Industries", "Enterprises", "Holdings", "of America", "Brothers",
+    "International", "Systems", "Works", "Trading", "Wholesale", "Distributors", "Labs",
+    "Solutions", "Agency", "& Co.", "Center", "Studio", "Outfitters"};
+const char* const streets[] = {"Main Street", "Oak Avenue", "Industrial Parkway", "Commerce Drive",
+                               "Harbor Road", "Elm Street", "Route 9", "Market Square"};
+const char* const cities[] = {"Springfield", "Riverton", "Fairview", "Georgetown", "Madison",
+                              "Clinton", "Franklin", "Salem"};
+const char* const people[] = {"Mary Johnson", "James Smith", "Linda Brown", "Robert Davis",
+                              "Patricia Miller", "Michael Wilson", "Susan Moore", "David Taylor"};
+
+void put_text(char* field, std::size_t size, const std::string& text)
+{
+    std::memset(field, ' ', size - 1);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+    field[size - 1] = '\0';
+}
+
+std::string upper(std::string text)
+{
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
+
+// `count` distinct company names in the order the store keeps them (upper-cased).
+std::vector<std::string> company_names(std::size_t count, std::mt19937& random)
+{
+    std::vector<std::string> all;
+    for (const char* first : first_words)
+        for (const char* trade : trade_words)
+            for (const char* ending : ending_words)
+                all.push_back(std::string(first) + " " + trade + " " + ending);
+    std::shuffle(all.begin(), all.end(), random);
+    all.resize(std::min(count, all.size()));
+    std::sort(all.begin(), all.end(),
+              [](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
+    return all;
+}
+
+profile make_contact(const std::string& company, std::mt19937& random)
+{
+    auto pick = [&](const auto& words) { return std::string(words[random() % std::size(words)]); };
+    char number[40];
+    profile p;
+    put_text(p.company, sizeof p.company, company);
+    std::snprintf(number, sizeof number, "%u ", static_cast<unsigned>(random() % 9000 + 100));
+    put_text(p.street, sizeof p.street, number + pick(streets));
+    put_text(p.city, sizeof p.city, pick(cities));
+    put_text(p.state, sizeof p.state, "OH");
+    std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(random() % 90000 + 10000));
+    put_text(p.zip, sizeof p.zip, number);
+    std::snprintf(number, sizeof number, "(614) 555-%04u", static_cast<unsigned>(random() % 10000));
+    put_text(p.phone, sizeof p.phone, number);
+    put_text(p.contact, sizeof p.contact, pick(people));
+    put_text(p.direct, sizeof p.direct, number);
+    put_text(p.fax, sizeof p.fax, "");
+    put_text(p.initial, sizeof p.initial, "03/14/95 Tue");
+    put_text(p.written, sizeof p.written, "");
+    put_text(p.next, sizeof p.next, random() % 3 == 0 ? "06/01/95 Thu" : "");
+    put_text(p.last, sizeof p.last, "");
+    put_text(p.notes, sizeof p.notes, "Prefers calls in the morning; orders quarterly.");
+    return p;
+}
+
+struct usage {
+    double ms;
+    long syscalls;
+};
+
+long io_calls(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long value = 0, calls = 0;
+    while (io >> key >> value)
+        if (key == "syscr:" || key == "syscw:")
+            calls += value;
+    return calls;
+}
+
+usage measure(const std::function<void()>& operation)
+{
+    long calls = io_calls(getpid());
+    auto start = std::chrono::steady_clock::now();
+    operation();
+    auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double, std::milli>(end - start).count(), io_calls(getpid()) - calls};
+}
+
+// cp copying the contact file once: the child's calls are read before it is reaped.
+usage copy_with_cp(const std::string& from, const std::string& to)
+{
+    const char* args[] = {"/bin/cp", from.c_str(), to.c_str(), nullptr};
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/cp", nullptr, nullptr, const_cast<char**>(args), environ) != 0) {
+        std::perror("posix_spawn /bin/cp");
+        std::exit(1);
+    }
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+    auto end = std::chrono::steady_clock::now();
+    long calls = io_calls(child);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {std::chrono::duration<double, std::milli>(end - start).count(), calls};
+}
+
+usage median(std::vector<usage> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const usage& a, const usage& b) { return a.ms < b.ms; });
+    return runs[runs.size() / 2];
+}
+
+void write_all(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// One family on the disk and the state the program has for it after start-up.
+struct family_files {
+    std::string contacts, events;
+    uint32_t count;
+
+    void restore() const
+    {
+        write_all(host_path(data_file), contacts);
+        write_all(host_path(event_file), events);
+        make_file_names();
+        current = 1;
+        refresh_family_files();
+    }
+};
+
+family_files make_family(std::size_t count, std::mt19937& random)
+{
+    std::vector<std::string> names = company_names(count, random);
+    family_files files;
+    files.count = static_cast<uint32_t>(names.size());
+    files.contacts.reserve(names.size() * sizeof(profile));
+    for (const std::string& name : names) {
+        profile p = make_contact(name, random);
+        files.contacts.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    // About one event for every four contacts, in date order; the first contact has three.
+    std::size_t event_count = names.size() / 4;
+    for (std::size_t i = 0; i < event_count; ++i) {
+        e ev;
+        char date[16];
+        std::snprintf(date, sizeof date, "%02zu/%02zu/95 Mon", i * 12 / event_count + 1, i % 28 + 1);
+        put_text(ev.date, sizeof ev.date, date);
+        put_text(ev.company, sizeof ev.company, i % (event_count / 3 + 1) == 0 ? names[0] : names[random() % names.size()]);
+        put_text(ev.comment, sizeof ev.comment, "Follow up on the spring order");
+        files.events.append(reinterpret_cast<const char*>(&ev), sizeof ev);
+    }
+    return files;
+}
+
+struct operation {
+    const char* name;
+    double aim;  // times the cp reference
+    std::function<void()> run;
+};
+
+void print_row(uint32_t count, const char* name, const usage& figures, const usage& reference, double aim)
+{
+    double ratio = figures.ms / reference.ms;
+    std::printf("| %6u | %-34s | %9.2f | %8ld | %6.2f | %s |\n", count, name, figures.ms, figures.syscalls,
+                ratio, aim == 0 ? "      " : ratio < aim ? "< aim " : "OVER  ");
+}
+
+void bench_family(std::size_t size, int runs, const std::string& dir)
+{
+    std::mt19937 random(static_cast<unsigned>(size));
+    family_files files = make_family(size, random);
+    files.restore();
+    const uint32_t count = files.count;
+    const std::string middle_name =
+        std::string(reinterpret_cast<const profile*>(files.contacts.data())[count / 2 - 1].company, 49);
+    auto insert = [&](std::string name, uint32_t expected) {
+        record = make_contact(name, random);
+        save_record();
+        ++total;
+        if (current != expected)
+            std::fprintf(stderr, "%s went to %u, not %u\n", name.c_str(), current, expected);
+    };
+
+    const operation operations[] = {
+        {"insert at the front", 3, [&] { insert("AAA Front Office Supply", 1); }},
+        {"insert in the middle", 3,
+         [&] { insert(middle_name.substr(0, 49 - 6).append(" Annex"), count / 2 + 1); }},
+        {"insert at the end", 3, [&] { insert("Zzyzx Road Freight", count + 1); }},
+        {"rename: front to end (3 events follow)", 3,
+         [&] {
+             current = 1;
+             load_record(1);
+             put_text(record.company, sizeof record.company, "Zzyzx Holdings");
+             move_record();
+             if (current != count)
+                 std::fprintf(stderr, "the renamed contact went to %u\n", current);
+         }},
+        {"delete at the front", 3,
+         [&] {
+             current = 1;
+             delete_record();
+         }},
+        {"main-menu pass (backup + list)", 2, [] { refresh_family_files(); }},
+        {"browse 1,000 steps", 3,
+         [] {
+             for (uint32_t n = 1; n <= 1000; ++n) {
+                 current = n;
+                 load_record(n);
+             }
+         }},
+    };
+
+    std::vector<usage> reference_runs;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(dir + "/reference.dat");
+        reference_runs.push_back(copy_with_cp(host_path(data_file), dir + "/reference.dat"));
+    }
+    usage reference = median(reference_runs);
+    print_row(count, "reference: cp of the contact file", reference, reference, 0);
+    for (const operation& op : operations) {
+        std::vector<usage> timed;
+        for (int i = 0; i < runs; ++i) {
+            files.restore();
+            timed.push_back(measure(op.run));
+        }
+        print_row(count, op.name, median(timed), reference, op.aim);
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string dir;
+    if (argc > 1) {
+        dir = fs::absolute(argv[1]).string();
+        fs::create_directories(dir);
+    } else {
+        char pattern[] = "/tmp/quillmar-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    setenv("QUILLMAR_DRIVE_C", dir.c_str(), 1);
+    fs::create_directories(dir + "/quillmar/data");
+    write_all(dir + "/quillmar/quillmar.hlp", "");
+    reset_state();
+    std::strcpy(family, "contacts");
+    make_file_names();
+
+    std::printf("Contact store, %s; median of 7 runs (5 at 70,000)\n\n", dir.c_str());
+    std::printf("| %6s | %-34s | %9s | %8s | %6s | %s |\n", "family", "operation", "ms", "syscalls",
+                "x cp", "aim   ");
+    std::printf("|-------:|:-----------------------------------|----------:|---------:|-------:|:-------|\n");
+    for (std::size_t size : {1000u, 10000u, 70000u})
+        bench_family(size, size >= 70000 ? 5 : 7, dir);
+    if (argc <= 1)
+        fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,544 @@
+// The contact store on a private drive: insertion by the upper-cased name list, re-placement by
+// byte order with the events following, deletion through the scratch file, the name list, the
+// duplicate test and the file copy; small families for the rules, large ones for positions past
+// 64 KiB and record numbers past 65,535, and damaged files.
+#include "quillmar/contact_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/record_file.h"
+#include "core/text.h"
+#include "quillmar/menu.h"
+#include "quillmar/startup.h"
+#include "quillmar/state.h"
+#include "tests/screen/screen_fixture.h"
+
+namespace fs = std::filesystem;
+using names = std::vector<std::string>;
+
+namespace {
+void put_text(char* field, std::size_t size, const std::string& text)
+{
+    std::memset(field, ' ', size - 1);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+    field[size - 1] = '\0';
+}
+
+// A well-formed contact whose other fields are made from its company, so a record that lands
+// with the wrong neighbour's bytes shows.
+profile contact(const std::string& company)
+{
+    profile p;
+    put_text(p.company, sizeof p.company, company);
+    put_text(p.street, sizeof p.street, "1 " + company + " Street");
+    put_text(p.city, sizeof p.city, "City of " + company);
+    put_text(p.state, sizeof p.state, "NY");
+    put_text(p.zip, sizeof p.zip, "10001");
+    put_text(p.phone, sizeof p.phone, "(212) 555-0100");
+    put_text(p.contact, sizeof p.contact, "Boss of " + company);
+    put_text(p.direct, sizeof p.direct, "(212) 555-0101");
+    put_text(p.fax, sizeof p.fax, "(212) 555-0102");
+    put_text(p.initial, sizeof p.initial, "01/02/95 Mon");
+    put_text(p.written, sizeof p.written, "");
+    put_text(p.next, sizeof p.next, "");
+    put_text(p.last, sizeof p.last, "");
+    put_text(p.notes, sizeof p.notes, "Notes on " + company);
+    return p;
+}
+
+std::string bytes_of(const profile& p) { return {reinterpret_cast<const char*>(&p), sizeof p}; }
+
+std::string trimmed(const char* field) { return {field, static_cast<std::size_t>(find_end(field))}; }
+
+std::string list_line(const std::string& company)
+{
+    std::string line = company;
+    line.resize(49, ' ');
+    return line + "\r\r\n";
+}
+
+e an_event(const std::string& date, const std::string& company, const std::string& comment)
+{
+    e ev;
+    put_text(ev.date, sizeof ev.date, date);
+    put_text(ev.company, sizeof ev.company, company);
+    put_text(ev.comment, sizeof ev.comment, comment);
+    return ev;
+}
+
+class contact_store_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_state();
+        std::strcpy(family, "contacts");
+        drive.make_default_layout();
+        make_file_names();
+    }
+
+    static std::string data(const std::string& name) { return "quillmar/data/" + name; }
+
+    // Writes the contact file as given and counts it as start-up does.
+    void write_family(const names& companies, const std::string& tail = "")
+    {
+        std::string bytes;
+        for (const std::string& company : companies)
+            bytes += bytes_of(contact(company));
+        drive.write(data("contacts.dat"), bytes + tail);
+        total = find_total();
+        current = 1;
+    }
+
+    void write_events(const std::vector<e>& events)
+    {
+        std::string bytes;
+        for (const e& ev : events)
+            bytes.append(reinterpret_cast<const char*>(&ev), sizeof ev);
+        drive.write(data("contacts.evn"), bytes);
+        event_total = find_event_total();
+    }
+
+    // The contact file holds exactly these contacts, in this order, each with its own fields,
+    // followed by `tail`. `renamed` names a record that was re-placed: {new company, old company}
+    // (its other fields are still those made from the old one).
+    void expect_family(const names& companies, const std::pair<std::string, std::string>& renamed = {},
+                       const std::string& tail = "") const
+    {
+        std::string file = drive.read(data("contacts.dat"));
+        ASSERT_EQ(file.size(), companies.size() * sizeof(profile) + tail.size());
+        for (std::size_t i = 0; i < companies.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i + 1));
+            profile expected = contact(companies[i] == renamed.first ? renamed.second : companies[i]);
+            put_text(expected.company, sizeof expected.company, companies[i]);
+            ASSERT_EQ(file.substr(i * sizeof(profile), sizeof(profile)), bytes_of(expected))
+                << "holds " << trimmed(file.data() + i * sizeof(profile));
+        }
+        EXPECT_EQ(file.substr(companies.size() * sizeof(profile)), tail);
+    }
+
+    // The scratch file is never left holding records.
+    void expect_no_scratch_records() const
+    {
+        fs::path scratch = drive.path(data("temp.tmp"));
+        if (fs::exists(scratch)) {
+            EXPECT_EQ(fs::file_size(scratch), 0u);
+        }
+    }
+
+    temp_drive drive;
+};
+
+TEST_F(contact_store_test, insertion_goes_before_the_first_equal_or_greater_upper_cased_name)
+{
+    struct row {
+        names before;
+        const char* added;
+        names after;
+        uint32_t current;  // what `current` is afterwards; the caller sets 5 beforehand
+    };
+    const row rows[] = {
+        {{}, "Able", {"Able"}, 5},  // the first contact leaves `current` as the caller set it
+        {{"Able", "Cole"}, "Baker", {"Able", "Baker", "Cole"}, 2},
+        {{"Able", "Baker", "Cole"}, "Zeta", {"Able", "Baker", "Cole", "Zeta"}, 4},
+        {{"Bell", "Cole"}, "Able", {"Able", "Bell", "Cole"}, 1},
+        {{"Acme"}, "ACME", {"ACME", "Acme"}, 1},  // equal when upper-cased counts as greater
+        {{"ACME"}, "acme", {"acme", "ACME"}, 1},
+        {{"Abel"}, "ACME", {"Abel", "ACME"}, 2},  // ABEL < ACME, though 'b' > 'C' in byte order
+        {{"Able Co"}, "Able", {"Able", "Able Co"}, 1},  // the padding blank ranks below letters
+        {{"Able", "Cole"}, "cole", {"Able", "cole", "Cole"}, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string("adding ") + r.added);
+        write_family(r.before);
+        current = 5;
+        record = contact(r.added);
+        ASSERT_TRUE(save_record());
+        ++total;
+        expect_family(r.after);
+        EXPECT_EQ(current, r.current);
+        EXPECT_EQ(new_data_file, 0);
+        expect_no_scratch_records();
+    }
+}
+
+TEST_F(contact_store_test, first_contact_creates_the_file_and_a_one_line_list)
+{
+    ASSERT_FALSE(fs::exists(drive.path(data("contacts.dat"))));
+    record = contact("Able");
+    ASSERT_TRUE(save_record());
+    ++total;
+    EXPECT_EQ(drive.read(data("contacts.dat")), bytes_of(contact("Able")));
+    list_companies();
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Able"));
+}
+
+TEST_F(contact_store_test, rename_moves_the_contact_by_byte_order)
+{
+    struct row {
+        names before;
+        uint32_t n;
+        const char* renamed;
+        names after;
+        uint32_t current;
+    };
+    const names abd = {"Able", "Bell", "Dunn"};
+    const row rows[] = {
+        {abd, 2, "Carr", {"Able", "Carr", "Dunn"}, 2},
+        {abd, 2, "Eddy", {"Able", "Dunn", "Eddy"}, 3},
+        {abd, 3, "Cole", {"Able", "Bell", "Cole"}, 3},
+        {abd, 1, "Baby", {"Baby", "Bell", "Dunn"}, 1},
+        {abd, 3, "Aaron", {"Aaron", "Able", "Bell"}, 1},
+        {abd, 1, "Zulu", {"Bell", "Dunn", "Zulu"}, 3},
+        {{"Abel", "Acme"}, 2, "ACME", {"ACME", "Abel"}, 1},  // upper case ranks first
+        {{"Able", "Bell", "Cole", "Dunn"}, 2, "Coles", {"Able", "Cole", "Coles", "Dunn"}, 3},
+        {{"Able", "Bell", "Cole", "Dunn"}, 4, "Bella", {"Able", "Bell", "Bella", "Cole"}, 3},
+        {{"Able", "Bell", "Cole", "Dunn"}, 1, "Coal", {"Bell", "Coal", "Cole", "Dunn"}, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.before[r.n - 1] + " renamed " + r.renamed);
+        write_family(r.before);
+        current = r.n;
+        load_record(current);
+        put_text(record.company, sizeof record.company, r.renamed);
+        ASSERT_TRUE(move_record());
+        expect_family(r.after, {r.renamed, r.before[r.n - 1]});
+        EXPECT_EQ(current, r.current);
+        EXPECT_EQ(total, r.before.size());
+        expect_no_scratch_records();
+        EXPECT_FALSE(fs::exists(drive.path(data("contacts.evn")))) << "a family without events gets none";
+    }
+}
+
+TEST_F(contact_store_test, rename_gives_the_new_name_to_exactly_the_events_of_the_old_one)
+{
+    const std::vector<e> events = {
+        an_event("01/02/95 Mon", "Bell", "Call about the order"),
+        an_event("01/03/95 Tue", "BELL", "Not the same company"),
+        an_event("01/04/95 Wed", "Bellamy", "Nor this one"),
+        an_event("01/05/95 Thu", "Dunn", "Lunch"),
+        an_event("01/06/95 Fri", "Bell", "Send the invoice"),
+    };
+    for (const char* renamed : {"Eddy", "Carr"}) {  // moved, and left in place
+        SCOPED_TRACE(renamed);
+        write_family({"Able", "Bell", "Dunn"});
+        write_events(events);
+        current = 2;
+        load_record(2);
+        put_text(record.company, sizeof record.company, renamed);
+        ASSERT_TRUE(move_record());
+
+        std::vector<e> expected = events;
+        put_text(expected[0].company, sizeof expected[0].company, renamed);
+        put_text(expected[4].company, sizeof expected[4].company, renamed);
+        std::string wanted;
+        for (const e& ev : expected)
+            wanted.append(reinterpret_cast<const char*>(&ev), sizeof ev);
+        EXPECT_EQ(drive.read(data("contacts.evn")), wanted);
+    }
+}
+
+TEST_F(contact_store_test, deletion_closes_the_gap_through_an_emptied_scratch_file)
+{
+    struct row {
+        names before;
+        uint32_t n;
+        names after;
+        uint32_t current;
+    };
+    const row rows[] = {
+        {{"Able", "Bell", "Cole"}, 3, {"Able", "Bell"}, 2},
+        {{"Able", "Bell", "Cole"}, 1, {"Bell", "Cole"}, 1},
+        {{"Able", "Bell", "Cole"}, 2, {"Able", "Cole"}, 2},
+        {{"Able"}, 1, {}, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE("deleting " + r.before[r.n - 1]);
+        write_family(r.before);
+        write_events({an_event("01/02/95 Mon", r.before[r.n - 1], "Kept after the contact goes")});
+        const std::string kept_events = drive.read(data("contacts.evn"));
+        refresh_family_files();
+        current = r.n;
+        ASSERT_TRUE(delete_record());
+        expect_family(r.after);
+        EXPECT_EQ(total, r.after.size());
+        EXPECT_EQ(current, r.current);
+        EXPECT_EQ(new_data_file, r.after.empty() ? 1 : 0);
+        if (!r.after.empty()) {
+            EXPECT_EQ(trimmed(record.company), r.after.back()) << "the last record copied";
+        }
+        ASSERT_TRUE(fs::exists(drive.path(data("temp.tmp"))));
+        EXPECT_EQ(fs::file_size(drive.path(data("temp.tmp"))), 0u);
+        EXPECT_EQ(drive.read(data("contacts.evn")), kept_events);
+
+        refresh_family_files();
+        EXPECT_EQ(drive.read(data("contacts.bkc")), drive.read(data("contacts.dat")));
+        EXPECT_EQ(fs::file_size(drive.path(data("contacts.bkc"))), r.after.size() * sizeof(profile));
+        std::string lines;
+        for (const std::string& company : r.after)
+            lines += list_line(company);
+        EXPECT_EQ(drive.read(data("contacts.lst")), lines);
+    }
+}
+
+// A crash after the survivors are flushed to the scratch file and before they take the contact
+// file's name: the contact file still holds every contact.
+TEST_F(contact_store_test, a_crash_during_deletion_loses_no_contact)
+{
+    write_family({"Able", "Bell", "Cole"});
+    const std::string before = drive.read(data("contacts.dat"));
+    pid_t child = fork();
+    if (child == 0) {
+        record_file_before_replace = [] { _exit(7); };
+        current = 2;
+        delete_record();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 7) << "the crash came at the moment under test";
+    EXPECT_EQ(drive.read(data("contacts.dat")), before);
+    EXPECT_EQ(drive.read(data("temp.tmp")), bytes_of(contact("Able")) + bytes_of(contact("Cole")));
+}
+
+TEST_F(contact_store_test, list_has_one_52_byte_line_per_contact)
+{
+    const std::string longest(49, 'W');
+    write_family({"Able", longest, "Cole"});
+    drive.write(data("contacts.lst"), "stale");
+    list_companies();
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Able") + longest + "\r\r\n" + list_line("Cole"));
+
+    total = 0;
+    new_data_file = 1;
+    list_companies();
+    ASSERT_TRUE(fs::exists(drive.path(data("contacts.lst"))));
+    EXPECT_EQ(fs::file_size(drive.path(data("contacts.lst"))), 0u) << "no contacts: an empty list";
+}
+
+TEST_F(contact_store_test, duplicate_test_is_exact)
+{
+    struct row {
+        const char* typed;
+        uint32_t line;
+    };
+    const row rows[] = {
+        {"Acme", 2}, {"ACME", 0}, {"Able", 1}, {"Cole", 3}, {"Acm", 0}, {"Acme Co", 0}, {" Acme", 0},
+    };
+    write_family({"Able", "Acme", "Cole"});
+    list_companies();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        help_scr = 12;
+        put_text(record.company, sizeof record.company, r.typed);
+        EXPECT_EQ(check_duplicate(), r.line);
+        EXPECT_EQ(help_scr, r.line != 0 ? 23 : 12);
+    }
+}
+
+TEST_F(contact_store_test, copy_replaces_the_whole_target)
+{
+    struct row {
+        const char* name;
+        bool source_exists;
+        std::string source;
+        std::string target;  // before the copy
+    };
+    std::string big(300 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 % 251);
+    const row rows[] = {
+        {"shorter over longer", true, "new", "the old, longer content"},
+        {"empty source", true, "", "old"},
+        {"missing source", false, "", "old"},
+        {"many blocks", true, big, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove(drive.path(data("from.dat")));
+        if (r.source_exists)
+            drive.write(data("from.dat"), r.source);
+        drive.write(data("to.dat"), r.target);
+        copy_file("c:\\quillmar\\data\\from.dat", "c:\\quillmar\\data\\to.dat");
+        EXPECT_EQ(drive.read(data("to.dat")), r.source);
+    }
+    copy_file("c:\\quillmar\\data\\to.dat", "c:\\quillmar\\data\\created.dat");
+    EXPECT_EQ(drive.read(data("created.dat")), big);
+}
+
+// Names of a large family in the same order by bytes and upper-cased.
+std::string firm(uint32_t n, const std::string& suffix = "")
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "FIRM %06u", n);
+    return text + suffix;
+}
+
+TEST_F(contact_store_test, large_families_work_at_the_front_middle_and_end)
+{
+    struct row {
+        uint32_t size;
+        uint32_t middle;  // a record past 64 KiB; in the large family past record 65,535 too
+    };
+    const row rows[] = {{200, 160}, {70000, 66000}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.size) + " contacts");
+        names family_names;
+        for (uint32_t n = 1; n <= r.size; ++n)
+            family_names.push_back(firm(n));
+        write_family(family_names);
+        ASSERT_EQ(total, r.size);
+        names expected = family_names;
+
+        for (uint32_t n : {1u, 152u, 153u, r.middle, r.size}) {
+            load_record(n);
+            EXPECT_EQ(bytes_of(record), bytes_of(contact(expected[n - 1]))) << "record " << n;
+        }
+        list_companies();
+        const std::string list = drive.read(data("contacts.lst"));
+        ASSERT_EQ(list.size(), r.size * 52u);
+        EXPECT_EQ(list.substr((r.middle - 1) * 52u, 52), list_line(expected[r.middle - 1]));
+        put_text(record.company, sizeof record.company, expected[r.middle - 1]);
+        EXPECT_EQ(check_duplicate(), r.middle);
+
+        // Insertions: front, just after the middle record, end.
+        const std::pair<std::string, uint32_t> inserts[] = {
+            {firm(0), 1}, {firm(r.middle, "A"), r.middle + 2}, {firm(999999), r.size + 3}};
+        for (const auto& [name, place] : inserts) {
+            SCOPED_TRACE("inserting " + name);
+            record = contact(name);
+            ASSERT_TRUE(save_record());
+            ++total;
+            expected.insert(expected.begin() + (place - 1), name);
+            EXPECT_EQ(current, place);
+            expect_family(expected);
+        }
+
+        // Renames: the first to the end, the last to the front, the middle one a little later.
+        struct rename {
+            uint32_t from;
+            std::string to;
+            uint32_t place;
+        };
+        const uint32_t count = total;
+        const rename renames[] = {
+            {1, firm(999999, "Z"), count},
+            {count, firm(0, "A"), 1},
+            {r.middle + 1, firm(r.middle + 5, "B"), r.middle + 7},
+        };
+        for (const rename& m : renames) {
+            SCOPED_TRACE("renaming record " + std::to_string(m.from) + " " + m.to);
+            current = m.from;
+            load_record(current);
+            std::string old = trimmed(record.company);
+            put_text(record.company, sizeof record.company, m.to);
+            ASSERT_TRUE(move_record());
+            EXPECT_EQ(current, m.place);
+            expected.erase(expected.begin() + (m.from - 1));
+            expected.insert(expected.begin() + (m.place - 1), m.to);
+            expect_family(expected, {m.to, old});
+            // Keep the model in the plain form: the moved record gets its own fields back.
+            current = m.place;
+            record = contact(m.to);
+            ASSERT_TRUE(rewrite_record());
+        }
+
+        // Deletions: front, middle, end.
+        const uint32_t last_after_two = total - 2;
+        for (uint32_t n : {1u, r.middle, last_after_two}) {
+            SCOPED_TRACE("deleting record " + std::to_string(n));
+            current = n;
+            ASSERT_TRUE(delete_record());
+            expected.erase(expected.begin() + (n - 1));
+            EXPECT_EQ(total, expected.size());
+            expect_family(expected);
+        }
+        EXPECT_EQ(current, total) << "the last record was deleted last";
+    }
+}
+
+// Record 2 is damaged: a company with a line feed, a carriage return, bytes above 127 and a NUL
+// inside it, and no field terminators at all. A partial record follows the last whole one.
+std::string damaged_record()
+{
+    std::string bytes = bytes_of(contact("Bz"));
+    const char company[] = "Bz\n\r\xfe\x81 mid\0after";
+    std::memcpy(bytes.data(), company, sizeof company - 1);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            bytes[i] = static_cast<char>(0x80 + i % 100);
+    bytes[10] = '\0';
+    return bytes;
+}
+
+TEST_F(contact_store_test, a_damaged_file_reads_and_changes_without_losing_its_tail)
+{
+    const std::string tail = "\x01\x02partial record\n\r\0\xff";
+    drive.write(data("contacts.dat"), bytes_of(contact("Able")) + damaged_record() +
+                                          bytes_of(contact("Cole")) + tail);
+    total = find_total();
+    ASSERT_EQ(total, 3u);
+    ASSERT_EQ(new_data_file, 0);
+
+    load_record(2);
+    const std::size_t ends[] = {49, 99, 121, 124, 135, 150, 200, 215, 230, 243, 256, 269, 282, 430};
+    for (std::size_t end : ends)
+        EXPECT_EQ(reinterpret_cast<const char*>(&record)[end], '\0') << "field ending at " << end;
+
+    list_companies();
+    const std::string list = drive.read(data("contacts.lst"));
+    ASSERT_EQ(list.size(), 3u * 52);
+    EXPECT_EQ(list.substr(0, 52), list_line("Able"));
+    EXPECT_EQ(list.substr(52 + 49, 3), "\r\r\n") << "the damaged name keeps its line 52 bytes long";
+    EXPECT_EQ(list.substr(104, 52), list_line("Cole"));
+    put_text(record.company, sizeof record.company, "Cole");
+    EXPECT_EQ(check_duplicate(), 3u) << "line feeds inside a name do not add lines";
+
+    record = contact("Baker");
+    ASSERT_TRUE(save_record());
+    ++total;
+    EXPECT_EQ(current, 2u);
+    const std::string file = drive.read(data("contacts.dat"));
+    ASSERT_EQ(file.size(), 4 * sizeof(profile) + tail.size());
+    EXPECT_EQ(file.substr(sizeof(profile), sizeof(profile)), bytes_of(contact("Baker")));
+    EXPECT_EQ(file.substr(2 * sizeof(profile), sizeof(profile)), damaged_record());
+    EXPECT_EQ(file.substr(4 * sizeof(profile)), tail);
+
+    record = contact("Zeta");
+    ASSERT_TRUE(save_record()) << "at the end, before the partial record";
+    ++total;
+    EXPECT_EQ(current, 5u);
+
+    current = 1;
+    load_record(1);
+    put_text(record.company, sizeof record.company, "Zulu");
+    ASSERT_TRUE(move_record());
+    EXPECT_EQ(current, 5u);
+    current = 2;
+    ASSERT_TRUE(delete_record());
+    expect_family({"Baker", "Cole", "Zeta", "Zulu"}, {"Zulu", "Able"}, tail);
+}
+
+TEST_F(contact_store_test, a_file_shorter_than_one_record_gets_its_first_contact_before_the_bytes)
+{
+    drive.write(data("contacts.dat"), std::string("leftover\0bytes", 14));
+    total = find_total();
+    ASSERT_EQ(new_data_file, 1);
+    record = contact("Able");
+    ASSERT_TRUE(save_record());
+    ++total;
+    expect_family({"Able"}, {}, std::string("leftover\0bytes", 14));
+    list_companies();
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Able"));
+}
+}  // namespace

@@ -275,6 +275,8 @@ bool dos_file::read_line(std::string& line, std::size_t max)
             return any;
         any = true;
         char ch = ahead_[ahead_pos_++];
+        if (text_ && ch == '\r')
+            continue;  // a text file reads with its carriage returns dropped
         if (ch == '\n') {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();

@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "pop/pop.h"
 #include "pop/status.h"
+#include "quillmar/browser.h"
 #include "quillmar/contact_store.h"
 #include "quillmar/help.h"
 #include "quillmar/startup.h"
@@ -70,9 +71,11 @@ void menu()
         int key = get_key();
         if (key == 27 || key == '0')
             end_run(0);
-        if (key >= '1' && key <= '5') {
-            // The contact browser, event list, today's events, print menu and other options
-            // arrive with their screens; until then their keys do nothing.
+        if (key == '1') {
+            edit_rec();
+        } else if (key >= '2' && key <= '5') {
+            // The event list, today's events, print menu and other options arrive with their
+            // screens; until then their keys do nothing.
         } else if (key == 0) {
             if (get_key() == 59)
                 help();

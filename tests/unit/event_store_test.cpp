@@ -350,7 +350,7 @@ protected:
     static std::string date_of(int i, int day_offset = 0)  // i from 0
     {
         int yr = 95 + i / 168, month = i % 168 / 14 + 1, day = 2 * (i % 14) + 1 + day_offset;
-        char text[9];
+        char text[32];
         std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, yr);
         return text;
     }

@@ -91,7 +91,7 @@ TEST_F(files_test, text_mode_writes_cr_lf_and_lines_read_back_without_it)
     dos_file in("c:\\quillmar\\data\\list.lst", "r");
     std::string line;
     ASSERT_TRUE(in.read_line(line));
-    EXPECT_EQ(line, "ACME\r");
+    EXPECT_EQ(line, "ACME") << "a text file reads with every carriage return dropped";
     ASSERT_TRUE(in.read_line(line));
     EXPECT_EQ(line, "Baker");
     EXPECT_FALSE(in.read_line(line));

@@ -1,0 +1,264 @@
+#include "quillmar/browser.h"
+
+#include <cstring>
+
+#include "core/dates.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "pop/pop.h"
+#include "pop/status.h"
+#include "quillmar/check_delete.h"
+#include "quillmar/contact_form.h"
+#include "quillmar/contact_screen.h"
+#include "quillmar/contact_store.h"
+#include "quillmar/date_entry.h"
+#include "quillmar/entry.h"
+#include "quillmar/help.h"
+#include "quillmar/phone.h"
+#include "quillmar/pick_list.h"
+#include "quillmar/state.h"
+
+namespace {
+// What a key of the browser leads to.
+enum class next_step {
+    read_again,  // not a key of the browser
+    redraw,      // show the (possibly new) current record
+    edit,        // F8
+    leave,       // Esc
+};
+
+void draw_heading()
+{
+    set_attr(112);
+    clrscr();
+    set_attr(119);
+    putch(' ');
+    set_attr(112);
+    cputs("VIEW/EDIT CONTACTS -      \n\r");
+    draw_contact_rule();
+}
+
+void browsing_status()
+{
+    status(1, 7, " @4@Esc @1@Menu");
+    status(11, 7, "@4@ ALT-L@1@ist  @4@ALT-C@1@all  @4@ALT-E@1@vent  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 @1@Del  ");
+    status(73, 7, "@4@F1 @1@Help");
+}
+
+// The screen of a family without contacts; false when the user left with Esc.
+bool wait_for_first_contact()
+{
+    status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add Contact");
+    status(73, 7, "@4@F1 @1@Help");
+    gotoxy(20, 10);
+    set_text_color(15);
+    cputs("There are no contacts!");
+    hide();
+    while (new_data_file == 1) {
+        help_scr = 13;
+        hide();
+        int key = get_key();
+        if (key == 27)
+            return false;
+        if (key != 0)
+            continue;
+        int scan_code = get_key();
+        if (scan_code == scan::f1)
+            help();
+        else if (scan_code == scan::f4)
+            add_rec();
+    }
+    return true;
+}
+
+// The record at `current`: company, street and counter always; the rest only when no key is
+// waiting, so that holding a key steps quickly and the rest shows when it is let go.
+void show_current()
+{
+    load_record(current);
+    show_company_and_street();
+    gotoxy(2, 18);
+    set_attr(0x75);
+    cprintf("%u/%u  ", current, total);
+    if (!key_waiting())
+        show_lower_fields();
+}
+
+void delete_current()
+{
+    int yes = 1;
+    if (confirm == 1) {
+        status(12, 7, "  @15@Type 'Y' to delete this record.  Any other response will cancel.");
+        yes = check_delete();
+    }
+    if (yes == 1) {
+        status(1, 7, " @0@Deleting Record...");
+        delete_record();
+    }
+    if (confirm == 1)
+        clear_pop();
+    list_companies();
+}
+
+next_step act_on(int scan_code)
+{
+    switch (scan_code) {
+    case scan::up:
+    case scan::left:
+        if (current > 1)
+            --current;
+        return next_step::redraw;
+    case scan::down:
+    case scan::right:
+        if (current < total)
+            ++current;
+        return next_step::redraw;
+    case scan::home: current = 1; return next_step::redraw;
+    case scan::end: current = total; return next_step::redraw;
+    case scan::f1: help(); return next_step::redraw;
+    case scan::f4:
+        add_rec();
+        hide();
+        return next_step::redraw;
+    case scan::f8: return next_step::edit;
+    case scan::f12: delete_current(); return next_step::redraw;
+    case scan::alt_l: pick_list(); return next_step::redraw;
+    default: return next_step::read_again;  // Alt-C, Alt-E and Alt-P come with their screens
+    }
+}
+
+next_step read_browser_key()
+{
+    for (;;) {
+        int key = get_key();
+        int scan_code = key == 0 ? get_key() : 0;
+        help_scr = 12;
+        if (key == 27)
+            return next_step::leave;
+        if (key != 0)
+            continue;
+        next_step step = act_on(scan_code);
+        if (step != next_step::read_again)
+            return step;
+    }
+}
+
+// Each field is shown as being edited, edited, then shown at rest. False on Esc.
+bool edit_text(char* field, int x, int y, int width)
+{
+    gotoxy(x, y);
+    out(field, 10, 0);
+    gotoxy(x, y);
+    if (entry(field, width, width, 10, 0, 0) == 1)
+        return false;
+    gotoxy(x, y);
+    out(field, 8, 7);
+    return true;
+}
+
+bool edit_phone(char* field, int x, int y)
+{
+    gotoxy(x, y);
+    out(field, 10, 0);
+    gotoxy(x, y);
+    if (enter_phone(field, 0) == 1)
+        return false;
+    gotoxy(x, y);
+    out(field, 8, 7);
+    return true;
+}
+
+bool edit_date(char* field, int x, int y)
+{
+    gotoxy(x, y);
+    out(field, 10, 0);
+    gotoxy(x, y);
+    if (enter_date(field, 0) == 1)
+        return false;
+    cat_day(field);
+    gotoxy(x, y);
+    out(field, 8, 7);
+    return true;
+}
+
+// The company, asked again while it is blank or another contact's.
+bool edit_company()
+{
+    for (;;) {
+        if (!edit_text(record.company, 11, 4, 49))
+            return false;
+        uint32_t duplicate = check_duplicate();
+        help_scr = 23;
+        if (record.company[0] != ' ' && (duplicate == 0 || duplicate == current))
+            break;
+    }
+    help_scr = 12;
+    return true;
+}
+
+bool edit_notes()
+{
+    gotoxy(11, 15);
+    display_notes(147, 49, 10, 0);
+    if (entry(record.notes, 147, 49, 10, 0, 0) == 1)
+        return false;
+    gotoxy(11, 15);
+    display_notes(147, 49, 8, 7);
+    return true;
+}
+
+// F8: every field in the order of the form; Esc anywhere writes nothing.
+void edit_current()
+{
+    status(1, 7, " @4@Esc @1@Cancel Edit  @4@Enter @1@Next Field");
+    status(73, 7, "@4@F1 @1@Help");
+    char orig_company[80];
+    std::memcpy(orig_company, record.company, sizeof record.company);
+    bool done = edit_company() && edit_text(record.street, 11, 5, 49) &&
+                edit_text(record.city, 11, 6, 21) && edit_text(record.state, 41, 6, 2) &&
+                edit_text(record.zip, 50, 6, 10) && edit_phone(record.phone, 11, 7) &&
+                edit_text(record.contact, 11, 9, 49) && edit_phone(record.direct, 11, 10) &&
+                edit_phone(record.fax, 41, 10) && edit_date(record.initial, 11, 12) &&
+                edit_date(record.written, 41, 12) && edit_date(record.next, 11, 13) &&
+                edit_date(record.last, 41, 13) && edit_notes();
+    if (!done)
+        return;
+    if (std::memcmp(record.company, orig_company, 49) != 0)
+        move_record();
+    else
+        rewrite_record();
+}
+}  // namespace
+
+void edit_rec()
+{
+    pop_up(10, 4, 60, 18, 7, 14, 2);
+    help_scr = 12;
+    for (;;) {
+        draw_heading();
+        if (new_data_file == 1) {
+            if (!wait_for_first_contact())
+                break;
+            draw_heading();  // the notice goes before the form is drawn over it
+        }
+        gotoxy(1, 3);
+        draw_contact_labels();
+        next_step step;
+        do {
+            if (new_data_file == 1) {
+                clear_pop();
+                return;
+            }
+            browsing_status();
+            show_current();
+            hide();
+            step = read_browser_key();
+        } while (step == next_step::redraw);
+        if (step == next_step::leave)
+            break;
+        edit_current();
+        set_attr(120);
+        list_companies();
+    }
+    clear_pop();
+}

@@ -139,7 +139,8 @@ usage measure(const std::function<void()>& operation)
     auto start = std::chrono::steady_clock::now();
     operation();
     auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double, std::milli>(end - start).count(), io_calls(getpid()) - calls};
+    double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    return {ms, io_calls(getpid()) - calls};
 }
 
 // cp copying the contact file once: the child's calls are read before it is reaped.
@@ -202,9 +203,12 @@ family_files make_family(std::size_t count, std::mt19937& random)
     for (std::size_t i = 0; i < event_count; ++i) {
         e ev;
         char date[16];
-        std::snprintf(date, sizeof date, "%02zu/%02zu/95 Mon", i * 12 / event_count + 1, i % 28 + 1);
+        std::snprintf(date, sizeof date, "%02zu/%02zu/95 Mon", i * 12 / event_count + 1,
+                      i % 28 + 1);
         put_text(ev.date, sizeof ev.date, date);
-        put_text(ev.company, sizeof ev.company, i % (event_count / 3 + 1) == 0 ? names[0] : names[random() % names.size()]);
+        bool first_contact = i % (event_count / 3 + 1) == 0;
+        put_text(ev.company, sizeof ev.company,
+                 first_contact ? names[0] : names[random() % names.size()]);
         put_text(ev.comment, sizeof ev.comment, "Follow up on the spring order");
         files.events.append(reinterpret_cast<const char*>(&ev), sizeof ev);
     }
@@ -217,11 +221,12 @@ struct operation {
     std::function<void()> run;
 };
 
-void print_row(uint32_t count, const char* name, const usage& figures, const usage& reference, double aim)
+void print_row(uint32_t count, const char* name, const usage& figures, const usage& reference,
+               double aim)
 {
     double ratio = figures.ms / reference.ms;
-    std::printf("| %6u | %-34s | %9.2f | %8ld | %6.2f | %s |\n", count, name, figures.ms, figures.syscalls,
-                ratio, aim == 0 ? "      " : ratio < aim ? "< aim " : "OVER  ");
+    std::printf("| %6u | %-34s | %9.2f | %8ld | %6.2f | %s |\n", count, name, figures.ms,
+                figures.syscalls, ratio, aim == 0 ? "      " : ratio < aim ? "< aim " : "OVER  ");
 }
 
 void bench_family(std::size_t size, int runs, const std::string& dir)
@@ -230,8 +235,8 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
     family_files files = make_family(size, random);
     files.restore();
     const uint32_t count = files.count;
-    const std::string middle_name =
-        std::string(reinterpret_cast<const profile*>(files.contacts.data())[count / 2 - 1].company, 49);
+    const profile* stored = reinterpret_cast<const profile*>(files.contacts.data());
+    const std::string middle_name(stored[count / 2 - 1].company, 49);
     auto insert = [&](std::string name, uint32_t expected) {
         record = make_contact(name, random);
         save_record();
@@ -245,7 +250,7 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
         {"insert in the middle", 3,
          [&] { insert(middle_name.substr(0, 49 - 6).append(" Annex"), count / 2 + 1); }},
         {"insert at the end", 3, [&] { insert("Zzyzx Road Freight", count + 1); }},
-        {"rename: front to end (3 events follow)", 3,
+        {"rename, front to end (3 events)", 3,
          [&] {
              current = 1;
              load_record(1);
@@ -266,6 +271,23 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
                  current = n;
                  load_record(n);
              }
+         }},
+        // Not operations of the program: where the time of the two slowest kinds goes.
+        {"(flush of the contact file alone)", 0,
+         [] {
+             dos_file data(data_file, "r+b");
+             data.sync();
+         }},
+        {"(browse 1,000 by host path names)", 0,
+         [] {
+             char dos_name[sizeof data_file];
+             std::strcpy(dos_name, data_file);
+             std::snprintf(data_file, sizeof data_file, "%s", host_path(dos_name).c_str());
+             for (uint32_t n = 1; n <= 1000; ++n) {
+                 current = n;
+                 load_record(n);
+             }
+             std::strcpy(data_file, dos_name);
          }},
     };
 
@@ -307,7 +329,8 @@ int main(int argc, char** argv)
     std::printf("Contact store, %s; median of 7 runs (5 at 70,000)\n\n", dir.c_str());
     std::printf("| %6s | %-34s | %9s | %8s | %6s | %s |\n", "family", "operation", "ms", "syscalls",
                 "x cp", "aim   ");
-    std::printf("|-------:|:-----------------------------------|----------:|---------:|-------:|:-------|\n");
+    std::printf("|-------:|:-----------------------------------|----------:|---------:|-------:|"
+                ":-------|\n");
     for (std::size_t size : {1000u, 10000u, 70000u})
         bench_family(size, size >= 70000 ? 5 : 7, dir);
     if (argc <= 1)

@@ -24,7 +24,10 @@ constexpr std::size_t list_block = 256 * 1024;
 
 record_file contacts() { return {data_file, temp_file, contact_size}; }
 
-long byte_of(uint32_t n, uint32_t size) { return static_cast<long>(n - 1) * static_cast<long>(size); }
+long byte_of(uint32_t n, uint32_t size)
+{
+    return static_cast<long>(n - 1) * static_cast<long>(size);
+}
 
 uint32_t whole_records(dos_file& file, uint32_t size)
 {
@@ -212,7 +215,8 @@ void rename_events(const char* old_name, const char* new_name)
                 continue;
             std::memcpy(event_record.company, new_name, company_chars);
             event_record.company[company_chars] = '\0';
-            if (!events.seek(byte_of(first + k, event_size)) || !events.write(&event_record, event_size))
+            if (!events.seek(byte_of(first + k, event_size)) ||
+                !events.write(&event_record, event_size))
                 return;
         }
     }
@@ -302,9 +306,8 @@ void list_companies()
 
 uint32_t check_duplicate()
 {
-    const void* end = std::memchr(record.company, '\0', company_chars);
-    std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - record.company)
-                             : company_chars;
+    const char* end = static_cast<const char*>(std::memchr(record.company, '\0', company_chars));
+    std::size_t length = end ? static_cast<std::size_t>(end - record.company) : company_chars;
     uint32_t count = 0, found = 0;
     for_each_line(list_file, [&](const list_line& line) {
         ++count;

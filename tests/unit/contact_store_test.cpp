@@ -58,7 +58,10 @@ profile contact(const std::string& company)
 
 std::string bytes_of(const profile& p) { return {reinterpret_cast<const char*>(&p), sizeof p}; }
 
-std::string trimmed(const char* field) { return {field, static_cast<std::size_t>(find_end(field))}; }
+std::string trimmed(const char* field)
+{
+    return {field, static_cast<std::size_t>(find_end(field))};
+}
 
 std::string list_line(const std::string& company)
 {
@@ -111,14 +114,17 @@ protected:
     // The contact file holds exactly these contacts, in this order, each with its own fields,
     // followed by `tail`. `renamed` names a record that was re-placed: {new company, old company}
     // (its other fields are still those made from the old one).
-    void expect_family(const names& companies, const std::pair<std::string, std::string>& renamed = {},
+    void expect_family(const names& companies,
+                       const std::pair<std::string, std::string>& renamed = {},
                        const std::string& tail = "") const
     {
         std::string file = drive.read(data("contacts.dat"));
         ASSERT_EQ(file.size(), companies.size() * sizeof(profile) + tail.size());
         for (std::size_t i = 0; i < companies.size(); ++i) {
             SCOPED_TRACE("record " + std::to_string(i + 1));
-            profile expected = contact(companies[i] == renamed.first ? renamed.second : companies[i]);
+            const std::string& origin =
+                companies[i] == renamed.first ? renamed.second : companies[i];
+            profile expected = contact(origin);
             put_text(expected.company, sizeof expected.company, companies[i]);
             ASSERT_EQ(file.substr(i * sizeof(profile), sizeof(profile)), bytes_of(expected))
                 << "holds " << trimmed(file.data() + i * sizeof(profile));
@@ -215,7 +221,8 @@ TEST_F(contact_store_test, rename_moves_the_contact_by_byte_order)
         EXPECT_EQ(current, r.current);
         EXPECT_EQ(total, r.before.size());
         expect_no_scratch_records();
-        EXPECT_FALSE(fs::exists(drive.path(data("contacts.evn")))) << "a family without events gets none";
+        EXPECT_FALSE(fs::exists(drive.path(data("contacts.evn"))))
+            << "a family without events gets none";
     }
 }
 
@@ -282,7 +289,8 @@ TEST_F(contact_store_test, deletion_closes_the_gap_through_an_emptied_scratch_fi
 
         refresh_family_files();
         EXPECT_EQ(drive.read(data("contacts.bkc")), drive.read(data("contacts.dat")));
-        EXPECT_EQ(fs::file_size(drive.path(data("contacts.bkc"))), r.after.size() * sizeof(profile));
+        EXPECT_EQ(fs::file_size(drive.path(data("contacts.bkc"))),
+                  r.after.size() * sizeof(profile));
         std::string lines;
         for (const std::string& company : r.after)
             lines += list_line(company);
@@ -317,7 +325,8 @@ TEST_F(contact_store_test, list_has_one_52_byte_line_per_contact)
     write_family({"Able", longest, "Cole"});
     drive.write(data("contacts.lst"), "stale");
     list_companies();
-    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Able") + longest + "\r\r\n" + list_line("Cole"));
+    EXPECT_EQ(drive.read(data("contacts.lst")),
+              list_line("Able") + longest + "\r\r\n" + list_line("Cole"));
 
     total = 0;
     new_data_file = 1;
@@ -333,7 +342,8 @@ TEST_F(contact_store_test, duplicate_test_is_exact)
         uint32_t line;
     };
     const row rows[] = {
-        {"Acme", 2}, {"ACME", 0}, {"Able", 1}, {"Cole", 3}, {"Acm", 0}, {"Acme Co", 0}, {" Acme", 0},
+        {"Acme", 2}, {"ACME", 0}, {"Able", 1}, {"Cole", 3},
+        {"Acm", 0}, {"Acme Co", 0}, {" Acme", 0},
     };
     write_family({"Able", "Acme", "Cole"});
     list_companies();

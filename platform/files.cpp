@@ -146,9 +146,22 @@ std::string host_path(const std::string& dos_path)
     } else if (!dos_path.empty() && (dos_path[0] == '\\')) {
         base = drive_root('C');
     }
+    const std::vector<std::string> parts = split_components(rest);
+    // Most names are spelt as they stand on the disk, or in the lower case new files get: one
+    // look settles those without reading every directory on the way.
+    for (bool folded : {false, true}) {
+        std::string direct = base;
+        for (const std::string& part : parts) {
+            const std::string name = folded ? lower(part) : part;
+            direct = direct.empty() ? name : direct + "/" + name;
+        }
+        struct stat info {};
+        if (!parts.empty() && stat(direct.c_str(), &info) == 0)
+            return direct;
+    }
     std::string path = base;
     bool found_so_far = true;
-    for (const std::string& part : split_components(rest)) {
+    for (const std::string& part : parts) {
         std::string name = found_so_far ? find_entry(path, part) : lower(part);
         path = path.empty() ? name : path + "/" + name;
         struct stat info {};

@@ -152,20 +152,25 @@ move run_long_list(dos_file& list, uint32_t& c)
 }
 }  // namespace
 
+bool choose_company(uint32_t& chosen)
+{
+    pop_up(list_left, list_top, 40, 9, 1, 11, 2);
+    draw_heading();
+    gotoxy(1, 3);
+    dos_file list(list_file, "r");
+    move result = total < rows_shown ? run_short_list(list, chosen) : run_long_list(list, chosen);
+    list.close();
+    clear_pop();
+    return result == move::enter;
+}
+
 void pick_list()
 {
     if (new_data_file == 1)
         return;
     help_scr = 17;
     uint32_t c = current;
-    pop_up(list_left, list_top, 40, 9, 1, 11, 2);
-    draw_heading();
-    gotoxy(1, 3);
-    dos_file list(list_file, "r");
-    move result = total < rows_shown ? run_short_list(list, c) : run_long_list(list, c);
-    list.close();
-    if (result == move::enter)
+    if (choose_company(c))
         current = c;
     help_scr = 2;
-    clear_pop();
 }

@@ -13,10 +13,12 @@
 #include "quillmar/contact_store.h"
 #include "quillmar/date_entry.h"
 #include "quillmar/entry.h"
+#include "quillmar/event_forms.h"
 #include "quillmar/help.h"
 #include "quillmar/phone.h"
 #include "quillmar/pick_list.h"
 #include "quillmar/state.h"
+#include "quillmar/todays_events.h"
 
 namespace {
 // What a key of the browser leads to.
@@ -123,7 +125,9 @@ next_step act_on(int scan_code)
     case scan::f8: return next_step::edit;
     case scan::f12: delete_current(); return next_step::redraw;
     case scan::alt_l: pick_list(); return next_step::redraw;
-    default: return next_step::read_again;  // Alt-C, Alt-E and Alt-P come with their screens
+    case scan::alt_c: call_contact(); return next_step::redraw;
+    case scan::alt_e: new_event(); return next_step::redraw;
+    default: return next_step::read_again;  // Alt-P, the envelope, comes with printing
     }
 }
 

@@ -1,4 +1,280 @@
 #include "quillmar/event_forms.h"
 
-// The event form itself is not written yet: the next date of a contact offers no event so far.
-void call_new_event() {}
+#include <cstring>
+
+#include "core/dates.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "pop/pop.h"
+#include "pop/status.h"
+#include "quillmar/contact_screen.h"
+#include "quillmar/contact_store.h"
+#include "quillmar/date_entry.h"
+#include "quillmar/entry.h"
+#include "quillmar/event_screen.h"
+#include "quillmar/event_store.h"
+#include "quillmar/help.h"
+#include "quillmar/pick_list.h"
+#include "quillmar/state.h"
+
+namespace {
+const char* const date_label = "    Date:                                  \n\r";
+const char* const company_label = " Company:                                                  \n\r";
+const char* const message_label = " Message:                                                           ";
+
+void open_event_window(const char* title)
+{
+    pop_up(6, 10, 68, 7, 7, 14, 2);
+    set_attr(0x70);
+    cputs(title);
+    set_attr(0x7E);
+    for (int i = 0; i < 68; ++i)
+        putch(0xC4);
+    gotoxy(1, 1);
+    set_attr(0x77);
+    putch(' ');
+}
+
+// A label in white followed by its value in dark grey.
+void label_with_value(const char* label, const char* value)
+{
+    set_attr(0x7F);
+    cputs(label);
+    set_attr(0x78);
+    cputs(value);
+    cputs("\n\r");
+}
+
+// A light green on black bar of `width` cells at (11, row), the cursor on its first cell.
+void input_bar(int row, int width)
+{
+    gotoxy(11, row);
+    set_attr(0x0A);
+    for (int i = 0; i < width; ++i)
+        putch(' ');
+    gotoxy(11, row);
+}
+
+// The date of a new event; an empty date is today. False on Esc.
+bool type_new_date()
+{
+    input_bar(4, 12);
+    if (enter_date(event.date, 1) == 1)
+        return false;
+    if (event.date[0] == ' ')
+        std::memcpy(event.date, today, sizeof event.date);
+    cat_day(event.date);
+    gotoxy(11, 4);
+    out(event.date, 8, 7);
+    return true;
+}
+
+bool type_message()
+{
+    input_bar(6, 57);
+    return entry(event.comment, 58, 58, 10, 0, 1) == 0;
+}
+
+// Waits for a key; F1 shows the help page first and then waits for the key.
+void wait_for_key_with_help()
+{
+    int key;
+    if (read_scan(key) == scan::f1) {
+        help();
+        read_scan(key);
+    }
+}
+
+// One pass of the general form; false when the user left with Esc.
+bool add_one_event()
+{
+    status(1, 7, " @4@Esc @1@Cancel Add  @4@Enter @1@Accept Value");
+    status(73, 7, "@4@F1 @1@Help");
+    gotoxy(1, 4);
+    set_attr(0x7F);
+    cputs(date_label);
+    cputs(company_label);
+    cputs(message_label);
+    if (!type_new_date())
+        return false;
+    input_bar(5, 49);
+    event.company[0] = ' ';
+    int16_t result = 0;
+    while (event.company[0] == ' ' && result != 1) {
+        gotoxy(11, 5);
+        result = enter_event_company();
+    }
+    if (result == 1)
+        return false;
+    gotoxy(11, 5);
+    set_attr(0x78);
+    cputs(event.company);
+    if (!type_message())
+        return false;
+    save_event();
+    status(1, 7, " @0@Saving Event...");
+    return true;
+}
+
+void show_contact_found(uint32_t k)
+{
+    pop_up(10, 4, 60, 19, 7, 14, 2);
+    clrscr();
+    status(1, 7, "@0@                             Press a key when done");
+    status(73, 7, "@4@F1 @1@Help");
+    set_attr(0x70);
+    cputs(" VIEW CONTACT -      \n\r");
+    draw_contact_rule();
+    draw_contact_labels();
+    load_record(k);
+    current = k;
+    show_company_and_street();
+    show_lower_fields();
+    gotoxy(1, 19);
+    set_attr(0x74);
+    cprintf(" %s  %.44s", event.date, event.comment);
+    hide();
+    wait_for_key_with_help();
+    clear_pop();
+}
+}  // namespace
+
+void add_event()
+{
+    store_status();
+    int saved_help = help_scr;
+    help_scr = 8;
+    open_event_window(" ADD EVENT -\n\r");
+    while (add_one_event()) {
+    }
+    clear_pop();
+    help_scr = saved_help;
+    replace_status();
+}
+
+void new_event()
+{
+    int saved_help = help_scr;
+    help_scr = 10;
+    open_event_window(" ADD EVENT -\n\r");
+    gotoxy(1, 4);
+    set_attr(0x7F);
+    cputs(date_label);
+    label_with_value(" Company: ", record.company);
+    set_attr(0x7F);
+    cputs(message_label);
+    if (type_new_date()) {
+        std::memcpy(event.company, record.company, sizeof event.company);
+        if (type_message())
+            save_event();
+    }
+    clear_pop();
+    help_scr = saved_help;
+}
+
+void call_new_event()
+{
+    int saved_help = help_scr;
+    help_scr = 11;
+    open_event_window(" ADD EVENT -\n\r");
+    gotoxy(1, 4);
+    label_with_value("    Date: ", record.next);
+    label_with_value(" Company: ", record.company);
+    set_attr(0x7F);
+    cputs(message_label);
+    std::memcpy(event.company, record.company, sizeof event.company);
+    if (type_message())
+        save_event();
+    clear_pop();
+    help_scr = saved_help;
+}
+
+int16_t enter_event_company()
+{
+    set_attr(0x0A);
+    int saved_help = help_scr;
+    help_scr = 7;
+    const int left = wherex(), row = wherey();
+    std::memset(event.company, ' ', 49);
+    event.company[49] = '\0';
+    int x = 0;
+    int key;
+    int scan_code = read_scan(key);
+    if (key == 0 && scan_code == scan::f1) {
+        help();
+        scan_code = read_scan(key);
+    }
+    if (key == 0 && scan_code == scan::alt_l) {
+        event_pick_list();
+        help_scr = saved_help;
+        return 0;
+    }
+    while (key != 13) {
+        if (key == 27) {
+            help_scr = saved_help;
+            return 1;
+        }
+        if (key >= 32 && key <= 126 && x < 49) {
+            putch(key);
+            event.company[x++] = static_cast<char>(key);
+        } else if (key == 8 && x > 0) {
+            --x;
+            gotoxy(left + x, row);
+            putch(' ');
+        } else if (key == 0 && scan_code == scan::f1) {
+            help();
+        } else if (key == 0 && scan_code == scan::left) {
+            x = x > 0 ? x - 1 : 0;
+        } else if (key == 0 && scan_code == scan::right) {
+            x = x < 48 ? x + 1 : 48;
+        }
+        gotoxy(left + x, row);
+        if (x == 49)
+            hide();
+        scan_code = read_scan(key);
+    }
+    for (int i = x; i < 49; ++i)
+        event.company[i] = ' ';
+    event.company[49] = '\0';
+    help_scr = saved_help;
+    return 0;
+}
+
+void event_pick_list()
+{
+    if (new_data_file == 1)
+        return;
+    int saved_help = help_scr;
+    help_scr = 6;
+    uint32_t chosen = current;
+    if (choose_company(chosen) && chosen != 0) {
+        current = chosen;
+        load_record(chosen);
+        std::memcpy(event.company, record.company, sizeof event.company);
+    }
+    help_scr = saved_help;
+}
+
+void show_contact()
+{
+    store_status();
+    events.open(event_file, "rb");
+    load_event(event_current);
+    events.close();
+    uint32_t k = find_event_contact();
+    int saved_help = help_scr;
+    if (k == 0) {
+        help_scr = 20;
+        status(1, 7, "@0@                            Press a key to continue");
+        status(73, 7, "@4@F1 @1@Help");
+        open_not_in_database();
+        hide();
+        wait_for_key_with_help();
+        clear_pop();
+    } else {
+        help_scr = 5;
+        show_contact_found(k);
+    }
+    help_scr = saved_help;
+    replace_status();
+}

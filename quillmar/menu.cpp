@@ -7,8 +7,10 @@
 #include "pop/status.h"
 #include "quillmar/browser.h"
 #include "quillmar/contact_store.h"
+#include "quillmar/event_list.h"
 #include "quillmar/help.h"
 #include "quillmar/startup.h"
+#include "quillmar/todays_events.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -73,9 +75,13 @@ void menu()
             end_run(0);
         if (key == '1') {
             edit_rec();
-        } else if (key >= '2' && key <= '5') {
-            // The event list, today's events, print menu and other options arrive with their
-            // screens; until then their keys do nothing.
+        } else if (key == '2') {
+            edit_events();
+        } else if (key == '3') {
+            days_events();
+        } else if (key == '4' || key == '5') {
+            // The print menu and the other options arrive with their screens; until then
+            // their keys do nothing.
         } else if (key == 0) {
             if (get_key() == 59)
                 help();

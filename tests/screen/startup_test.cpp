@@ -103,7 +103,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     const row rows[] = {
         {{scan::f2, scan::up, scan::down}, "", 0},
         {{}, "a", 1},
-        {{}, "2345", 0},    // the functions of 2 to 5 give no beep
+        {{}, "45", 0},      // the functions of 4 and 5 give no beep
         {{}, "a%", 2},
     };
     make_file_names();

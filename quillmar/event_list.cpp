@@ -1,0 +1,154 @@
+#include "quillmar/event_list.h"
+
+#include <cstring>
+
+#include "core/dates.h"
+#include "core/record_file.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "pop/pop.h"
+#include "pop/status.h"
+#include "quillmar/contact_store.h"
+#include "quillmar/date_entry.h"
+#include "quillmar/entry.h"
+#include "quillmar/event_forms.h"
+#include "quillmar/event_screen.h"
+#include "quillmar/event_store.h"
+#include "quillmar/help.h"
+#include "quillmar/state.h"
+
+namespace {
+// The screen of a family without events; false when the user left with Esc.
+bool wait_for_first_event()
+{
+    while (new_event_file == 1) {
+        help_scr = 3;
+        gotoxy(20, 10);
+        set_attr(0x7F);
+        cputs("There are no events!");
+        status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add Event");
+        status(73, 7, "@4@F1 @1@Help");
+        hide();
+        int key;
+        int scan_code = read_scan(key);
+        if (key == 27)
+            return false;
+        if (scan_code == scan::f1)
+            help();
+        else if (scan_code == scan::f4)
+            add_event();
+    }
+    return true;
+}
+
+// One key of the list; false when the user leaves.
+bool act_on_key()
+{
+    int key;
+    int scan_code = read_scan(key);
+    if (key == 27)
+        return false;
+    if (key != 0 || move_in_event_list(scan_code, event_current, event_total))
+        return true;
+    switch (scan_code) {
+    case scan::f12: delete_event(); break;
+    case scan::f4: add_event(); break;
+    case scan::f8: update_event(); break;
+    case scan::f1: help(); break;
+    case scan::alt_v: show_contact(); break;
+    default: break;  // Alt-P, the envelope, comes with printing
+    }
+    return true;
+}
+}  // namespace
+
+void edit_events()
+{
+    help_scr = 2;
+    pop_up(10, 4, 60, 18, 7, 14, 2);
+    draw_event_heading("VIEW/EDIT EVENTS -\n\r");
+    if (!wait_for_first_event()) {
+        clear_pop();
+        return;
+    }
+    help_scr = 2;
+    status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 @1@Delete  @4@ALT-V@1@iew Contact");
+    status(73, 7, "@4@F1 @1@Help ");
+    gotoxy(20, 10);
+    set_attr(0x77);
+    cputs("                            ");
+    for (;;) {
+        show_event_counter(event_current, event_total);
+        show_event_slots(event_total, event_current);
+        hide();
+        if (!act_on_key())
+            break;
+        if (event_total == 0) {
+            new_event_file = 1;
+            break;
+        }
+        if (event_current < 1)
+            event_current = 1;
+        if (event_current > event_total)
+            event_current = event_total;
+    }
+    clear_pop();
+}
+
+void update_event()
+{
+    store_status();
+    int saved_help = help_scr;
+    help_scr = 8;
+    events.open(event_file, "r+b");
+    load_event(event_current);
+    events.close();
+    pop_up(6, 10, 68, 7, 7, 14, 2);
+    set_attr(0x70);
+    cputs(" EDIT EVENT -\n\r");
+    set_attr(0x7E);
+    for (int i = 0; i < 68; ++i)
+        putch(0xC4);
+    gotoxy(1, 1);
+    set_attr(0x77);
+    putch(' ');
+    char orig_date[sizeof event.date];
+    std::memcpy(orig_date, event.date, sizeof orig_date);
+    status(1, 7, " @4@Esc @1@Cancel Add  @4@Enter @1@Accept Value");
+    status(73, 7, "@4@F1 @1@Help");
+    gotoxy(1, 4);
+    set_attr(0x7F);
+    cputs("    Date:                                  \n\r");
+    cputs(" Company:                                                  \n\r");
+    cputs(" Message:                                                           ");
+    gotoxy(11, 5);
+    out(event.company, 8, 7);
+    gotoxy(11, 6);
+    out(event.comment, 8, 7);
+
+    gotoxy(11, 4);
+    out(event.date, 10, 0);
+    gotoxy(11, 4);
+    bool accepted = false;
+    if (enter_date(event.date, 0) == 0) {
+        if (event.date[0] == ' ')
+            std::memcpy(event.date, today, sizeof event.date);
+        cat_day(event.date);
+        gotoxy(11, 4);
+        out(event.date, 8, 7);
+        gotoxy(11, 6);
+        out(event.comment, 10, 0);
+        gotoxy(11, 6);
+        accepted = entry(event.comment, 58, 58, 10, 0, 0) == 0;
+    }
+    if (accepted) {
+        status(1, 7, " @0@Saving Event...");
+        if (std::strncmp(event.date, orig_date, 12) == 0)
+            write_record(event_records(), event_current, &event);
+        else
+            move_event();
+    }
+    clear_pop();
+    help_scr = saved_help;
+    replace_status();
+}

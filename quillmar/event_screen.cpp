@@ -1,0 +1,145 @@
+#include "quillmar/event_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "pop/pop.h"
+#include "quillmar/event_store.h"
+#include "quillmar/state.h"
+
+namespace {
+constexpr int slots = 5;
+constexpr int window_width = 60;
+
+void rule(int attr)
+{
+    set_attr(attr);
+    for (int i = 0; i < window_width; ++i)
+        putch(0xC4);
+}
+
+void blank_row(int row)
+{
+    gotoxy(1, row);
+    set_attr(0x77);
+    for (int i = 0; i < window_width; ++i)
+        putch(' ');
+}
+
+// The first record shown, by the number of records and the current one.
+uint32_t first_shown(uint32_t count, uint32_t current_number)
+{
+    if (count < 6 || current_number < 3)
+        return 1;
+    if (current_number < count - 2)
+        return current_number - 2;
+    return count - 4;
+}
+
+void show_slot(int slot, uint32_t number, bool is_current, bool rule_below)
+{
+    load_event(number);
+    int row = 3 * slot + 1;
+    gotoxy(1, row);
+    set_attr(is_current ? 0x7F : 0x74);
+    cprintf(" %s   ", event.date);
+    char disp_comp[44];
+    std::memcpy(disp_comp, event.company, 43);
+    disp_comp[43] = '\0';
+    set_attr(0x78);
+    cprintf("%s\n\r %s\n\r", disp_comp, event.comment);
+    if (rule_below)
+        rule(0x7E);
+    else if (slot < slots)
+        blank_row(row + 2);
+}
+}  // namespace
+
+void draw_event_heading(const char* title)
+{
+    set_attr(0x77);
+    putch(' ');
+    set_attr(0x70);
+    cputs(title);
+    rule(0x7E);
+}
+
+void show_event_counter(uint32_t current_number, uint32_t count)
+{
+    gotoxy(2, 18);
+    set_attr(0x75);
+    cprintf("%u/%u  ", current_number, count);
+}
+
+void show_event_slots(uint32_t count, uint32_t current_number)
+{
+    uint32_t first = first_shown(count, current_number);
+    int shown = static_cast<int>(std::min<uint32_t>(count, slots));
+    events.open(event_file, "rb");
+    for (int slot = 1; slot <= slots; ++slot) {
+        if (slot > shown) {
+            for (int row = 3 * slot + 1; row < 3 * slot + 4 && row < 18; ++row)
+                blank_row(row);
+            continue;
+        }
+        uint32_t number = first + static_cast<uint32_t>(slot) - 1;
+        show_slot(slot, number, number == current_number, slot < shown);
+    }
+    events.close();
+}
+
+bool move_in_event_list(int scan_code, uint32_t& position, uint32_t count)
+{
+    switch (scan_code) {
+    case scan::page_up: position = position <= 4 ? 1 : position - 4; break;
+    case scan::page_down: position += 4; break;
+    case scan::right:
+    case scan::down: ++position; break;
+    case scan::left:
+    case scan::up:
+        if (position > 0)
+            --position;
+        break;
+    case scan::home: position = 1; break;
+    case scan::end: position = count; break;
+    default: return false;
+    }
+    position = std::clamp<uint32_t>(position, 1, std::max<uint32_t>(count, 1));
+    return true;
+}
+
+uint32_t find_event_contact()
+{
+    dos_file list(list_file, "r");
+    const std::string company(event.company, strnlen(event.company, 49));
+    std::string line;
+    for (uint32_t k = 1; k <= total && list.read_line(line); ++k) {
+        line.resize(std::min<std::size_t>(line.size(), 49));
+        int order = line.compare(company);
+        if (order == 0)
+            return k;
+        if (order > 0)
+            break;
+    }
+    return 0;
+}
+
+void open_not_in_database()
+{
+    pop_up(27, 13, 26, 1, 4, 12, 1);
+    set_text_color(15);
+    cputs("\n\r Company not in database!");
+    gotoxy(1, 1);
+    set_attr(0x44);
+    putch(' ');
+}
+
+int read_scan(int& key)
+{
+    key = get_key();
+    return key == 0 ? get_key() : 0;
+}

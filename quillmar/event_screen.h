@@ -1,0 +1,21 @@
+// What the event list and today's events draw alike, and the look-up of an event's contact.
+#pragma once
+
+#include <cstdint>
+
+// The heading of a 60-column event window: a blank, `title` in black, the yellow rule.
+void draw_event_heading(const char* title);
+// The counter at (2, 18): "current/count".
+void show_event_counter(uint32_t current_number, uint32_t count);
+// Fills the five slots with records of 1 .. `count`, the current one's date in white; the choice
+// keeps the current event in the middle slot whenever it can.
+void show_event_slots(uint32_t count, uint32_t current_number);
+// Moves `position` by one of the list keys (PgUp, PgDn, arrows, Home, End) within 1 .. `count`;
+// false for any other scan code.
+bool move_in_event_list(int scan_code, uint32_t& position, uint32_t count);
+// The contact whose company equals `event`'s exactly, by the sorted company list; 0 if none.
+uint32_t find_event_contact();
+// The red "Company not in database!" box, left open for the caller to close.
+void open_not_in_database();
+// Reads one key; an extended key's scan code comes back (0 for a character key).
+int read_scan(int& key);

@@ -1,0 +1,2 @@
+# The event list, the event forms and today's events on the headless backend.
+quillmar_test(event_list_test qm_manager screen/event_list_test.cpp)

@@ -1,0 +1,323 @@
+// The event list on scripted keys: which events fill the five slots, moving the current event,
+// adding, editing and deleting from the list, and the screen of a family without events.
+#include "quillmar/event_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "pop/pop.h"
+#include "quillmar/state.h"
+#include "tests/screen/event_screen_fixture.h"
+
+namespace {
+constexpr int esc = 27, enter = 13;
+
+class event_list_test : public event_screens {
+protected:
+    static std::string day_in_january(int k)
+    {
+        return std::string("01/") + (k < 10 ? "0" : "") + std::to_string(k) + "/26";
+    }
+    // Events E1 .. En of Acme Tools, dated 01/01/26 .. 01/nn/26, one a day.
+    static std::vector<e> numbered(int n)
+    {
+        std::vector<e> recs;
+        for (int k = 1; k <= n; ++k)
+            recs.push_back(event_of("Acme Tools", day_in_january(k), "E" + std::to_string(k)));
+        return recs;
+    }
+    // The slots showing events first .. first + count - 1 of `numbered`, `white` the current.
+    static slots_shown showing(int first, int count, int white)
+    {
+        slots_shown s;
+        for (int k = first; k < first + count; ++k)
+            s.lines.push_back(day_in_january(k) + " E" + std::to_string(k));
+        s.lines.resize(5);
+        s.white = white;
+        return s;
+    }
+
+    // A new script for the next row of a table, with no window left from the row before.
+    void fresh_keys()
+    {
+        while (pop_num > 0)
+            clear_pop();
+        keys = headless_backend{};
+    }
+
+    static void run_list() { edit_events(); }
+};
+
+TEST_F(event_list_test, the_slots_keep_the_current_event_in_the_middle_whenever_they_can)
+{
+    struct row {
+        int n;
+        uint32_t current;
+        int first;  // the first event shown
+        int white;  // the slot of the current event
+    };
+    const row rows[] = {
+        {3, 1, 1, 1},   // fewer than six: all of them, the rest of the slots blank
+        {5, 5, 1, 5},
+        {10, 5, 3, 3},  // in the middle slot
+        {10, 9, 6, 4},  // near the end: the last five
+        {10, 8, 6, 3},  // c = n - 2 is already "near the end"
+        {10, 7, 5, 3},
+        {10, 3, 1, 3},
+        {10, 2, 1, 2},  // near the start: the first five
+        {10, 1, 1, 1},
+        {10, 10, 6, 5},
+        {6, 4, 2, 3},
+        {6, 3, 1, 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.current) + " of " + std::to_string(r.n));
+        fresh_keys();
+        given_family({make_contact("Acme Tools")}, numbered(r.n));
+        event_current = r.current;
+        const int shown = std::min(r.n, 5);
+        keys.then([&] {
+            EXPECT_EQ(shown_slots(), showing(r.first, shown, r.white));
+            EXPECT_EQ(counter(), std::to_string(r.current) + "/" + std::to_string(r.n));
+            EXPECT_EQ(list_window.attr(2, 18), 0x75) << "the counter is magenta";
+            // A yellow rule under every slot but the last one shown.
+            for (int slot = 1; slot <= 5; ++slot) {
+                std::string below = list_window.text(1, 3 * slot + 3, 60);
+                if (slot < shown) {
+                    EXPECT_EQ(below, std::string(60, '\xC4')) << "slot " << slot;
+                    EXPECT_EQ(list_window.attr(1, 3 * slot + 3), 0x7E);
+                } else if (slot < 5) {
+                    EXPECT_EQ(below, std::string(60, ' ')) << "slot " << slot;
+                }
+            }
+            EXPECT_EQ(list_window.attr(17, 4), 0x78) << "the company is dark grey";
+            EXPECT_EQ(list_window.attr(2, 5), 0x78) << "the message is dark grey";
+        }).key(esc);
+        play(run_list);
+        EXPECT_EQ(pop_num, 0);
+    }
+}
+
+TEST_F(event_list_test, a_slot_shows_the_date_the_company_cut_to_43_and_the_message)
+{
+    const std::string company = "Northwestern Consolidated Machine Tool Company 1";  // 48
+    const std::string message = "Ask about the spring order and the new price list, twice";
+    given_family({make_contact(company)}, {event_of(company, "02/03/26", message)});
+    keys.then([&] {
+        EXPECT_EQ(list_window.text(1, 4, 60),
+                  " 02/03/26 Tue   " + company.substr(0, 43) + " ");
+        EXPECT_EQ(list_window.text(1, 5, 60), " " + message + std::string(59 - message.size(), ' '));
+    }).key(esc);
+    play(run_list);
+}
+
+TEST_F(event_list_test, list_keys_move_the_current_event_within_the_file)
+{
+    struct row {
+        const char* what;
+        uint32_t from;
+        unsigned char scan_code;
+        uint32_t to;
+    };
+    const row rows[] = {
+        {"PgUp from 3", 3, scan::page_up, 1},
+        {"PgUp from 4", 4, scan::page_up, 1},
+        {"PgUp from 5", 5, scan::page_up, 1},
+        {"PgUp from 9", 9, scan::page_up, 5},
+        {"PgDn from 2", 2, scan::page_down, 6},
+        {"PgDn from 8", 8, scan::page_down, 10},
+        {"PgDn from 10", 10, scan::page_down, 10},
+        {"Up from 1", 1, scan::up, 1},
+        {"Up from 6", 6, scan::up, 5},
+        {"Left from 6", 6, scan::left, 5},
+        {"Down from 10", 10, scan::down, 10},
+        {"Down from 4", 4, scan::down, 5},
+        {"Right from 4", 4, scan::right, 5},
+        {"Home from 7", 7, scan::home, 1},
+        {"End from 2", 2, scan::end, 10},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_keys();
+        given_family({make_contact("Acme Tools")}, numbered(10));
+        event_current = r.from;
+        keys.ext(r.scan_code).then([&] {
+            EXPECT_EQ(counter(), std::to_string(r.to) + "/10");
+            slots_shown s = shown_slots();
+            ASSERT_GT(s.white, 0);
+            EXPECT_EQ(s.lines[s.white - 1].substr(9), "E" + std::to_string(r.to));
+        }).key(esc);
+        play(run_list);
+        EXPECT_EQ(event_current, r.to) << "the list keeps its place for the next visit";
+    }
+}
+
+TEST_F(event_list_test, an_event_added_with_f4_becomes_the_current_event)
+{
+    struct row {
+        const char* date_keys;
+        std::vector<std::string> after;  // dates and labels in the file
+        const char* counter;
+    };
+    const std::vector<e> three = {event_of("Acme Tools", "01/10/26", "A"),
+                                  event_of("Acme Tools", "01/20/26", "B"),
+                                  event_of("Acme Tools", "01/30/26", "C")};
+    const row rows[] = {
+        {"010526", {"01/05/26 Early", "01/10/26 A", "01/20/26 B", "01/30/26 C"}, "1/4"},
+        {"012026", {"01/10/26 A", "01/20/26 B", "01/20/26 Early", "01/30/26 C"}, "3/4"},
+        {"020126", {"01/10/26 A", "01/20/26 B", "01/30/26 C", "02/01/26 Early"}, "4/4"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.date_keys);
+        fresh_keys();
+        given_family({make_contact("Acme Tools")}, three);
+        event_current = 3;
+        keys.ext(scan::f4).text(r.date_keys).text("Acme Tools").key(enter).text("early").key(enter);
+        keys.key(esc);  // in the date of the next event: the form ends
+        keys.then([&] {
+            EXPECT_EQ(counter(), r.counter);
+            slots_shown s = shown_slots();
+            ASSERT_GT(s.white, 0);
+            EXPECT_EQ(s.lines[s.white - 1].substr(9), "Early");
+        }).key(esc);
+        play(run_list);
+        EXPECT_EQ(stored(), r.after);
+        EXPECT_EQ(event_total, 4u);
+    }
+}
+
+TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_event)
+{
+    struct row {
+        const char* what;
+        std::vector<int> keys;  // after F8; 0 is followed by a scan code
+        std::vector<e> after;
+        uint32_t current_after;
+    };
+    const e a = event_of("Able Co", "01/01/26", "A");
+    const e b = event_of("Baker Inc", "03/01/26", "B");
+    const e c = event_of("Cole Ltd", "05/01/26", "C");
+    const e d = event_of("Dane Bros", "07/01/26", "D");
+    const auto b_as = [&](const char* date, const char* label) {
+        return event_of("Baker Inc", date, label);
+    };
+    const std::vector<int> call_back = {0, scan::ctrl_end, 'c', 'a', 'l', 'l', ' ', 'b', 'a', 'c',
+                                        'k', enter};
+    const auto then = [](std::vector<int> first, const std::vector<int>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
+    const row rows[] = {
+        {"only the message", then({enter}, call_back), {a, b_as("03/01/26", "Call back"), c, d}, 2},
+        {"a later date", {'0', '6', '0', '1', '2', '6', enter}, {a, c, b_as("06/01/26", "B"), d}, 3},
+        {"an earlier date", {'1', '2', '0', '1', '2', '5', enter}, {b_as("12/01/25", "B"), a, c, d}, 1},
+        {"Tab: today, the last", {'\t', enter}, {a, c, d, b_as("12/22/26", "B")}, 4},
+        {"date and message", then({'0', '6', '0', '1', '2', '6'}, call_back),
+         {a, c, b_as("06/01/26", "Call back"), d}, 3},
+        {"Esc in the date", {esc}, {a, b, c, d}, 2},
+        {"Esc in the message after a new date", {'0', '6', '0', '1', '2', '6', 'x', esc},
+         {a, b, c, d}, 2},
+        {"Esc in the message after typing", {enter, 'x', 'y', esc}, {a, b, c, d}, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_keys();
+        given_family({}, {a, b, c, d});
+        event_current = 2;
+        keys.ext(scan::f8).then([&] {
+            EXPECT_EQ(form_window.text(1, 1, 13), " EDIT EVENT -");
+            EXPECT_EQ(form_window.text(11, 4, 12), "03/01/26 Sun");
+            EXPECT_EQ(form_window.attr(11, 4), 0x0A) << "the date is being edited";
+            EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "Baker Inc");
+            EXPECT_EQ(form_window.text(11, 6, 1), "B");
+        });
+        for (std::size_t i = 0; i < r.keys.size(); ++i) {
+            if (r.keys[i] == 0)
+                keys.ext(r.keys[++i]);
+            else
+                keys.key(r.keys[i]);
+        }
+        keys.then([&] {
+            EXPECT_EQ(pop_num, 1) << "the edit form is closed";
+            EXPECT_EQ(counter(), std::to_string(r.current_after) + "/4");
+            EXPECT_EQ(shown_slots().white, static_cast<int>(r.current_after));
+        }).key(esc);
+        play(run_list);
+        EXPECT_EQ(file_bytes(), bytes_of(r.after));
+        EXPECT_EQ(event_current, r.current_after);
+    }
+}
+
+TEST_F(event_list_test, f12_deletes_the_current_event_after_a_y)
+{
+    struct row {
+        const char* what;
+        std::vector<std::string> before;
+        uint32_t current;
+        int answer;
+        std::vector<std::string> after;
+        const char* counter;  // nullptr: the screen has closed by itself
+    };
+    const std::vector<std::string> three = {"01/01/26 A", "02/01/26 B", "03/01/26 C"};
+    const row rows[] = {
+        {"N keeps it", three, 2, 'n', three, "2/3"},
+        {"Enter keeps it", three, 2, enter, three, "2/3"},
+        {"y deletes it", three, 2, 'y', {"01/01/26 A", "03/01/26 C"}, "2/2"},
+        {"Y on the last one", three, 3, 'Y', {"01/01/26 A", "02/01/26 B"}, "2/2"},
+        {"the only one: the screen ends", {"01/01/26 A"}, 1, 'y', {}, nullptr},
+    };
+    confirm = 1;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_keys();
+        given(r.before);
+        event_current = r.current;
+        keys.ext(scan::f12).key(r.answer);
+        if (r.counter)
+            keys.then([&] { EXPECT_EQ(counter(), r.counter); }).key(esc);
+        play(run_list);
+        EXPECT_EQ(stored(), r.after);
+        EXPECT_EQ(pop_num, 0);
+        EXPECT_FALSE(keys.keys_left());
+        EXPECT_EQ(new_event_file, r.after.empty() ? 1 : 0);
+    }
+}
+
+TEST_F(event_list_test, without_events_only_esc_and_f4_do_anything)
+{
+    given({});
+    ASSERT_EQ(new_event_file, 1);
+    keys.then([&] {
+        EXPECT_EQ(list_window.text(20, 10, 20), "There are no events!");
+        EXPECT_EQ(list_window.attr(20, 10), 0x7F);
+        EXPECT_EQ(screen_text(1, 25, 23), " Esc Menu  F4 Add Event");
+        EXPECT_EQ(help_scr, 3);
+    });
+    keys.ext(scan::f8).ext(scan::f12).ext(scan::end).key('x');  // nothing to edit or delete
+    keys.ext(scan::f4).key('\t').text("Acme Tools").key(enter).text("first").key(enter).key(esc);
+    keys.then([&] {
+        EXPECT_EQ(list_window.text(20, 10, 28), std::string(28, ' ')) << "the notice is gone";
+        EXPECT_EQ(counter(), "1/1");
+        EXPECT_EQ(shown_slots().lines[0], "12/22/26 First");
+        EXPECT_EQ(help_scr, 2);
+        const std::string legend = " Esc Menu  F4 Add  F8 Edit  F12 Delete  ALT-View Contact";
+        EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
+    }).key(esc);
+    play(run_list);
+    EXPECT_EQ(stored(), std::vector<std::string>{"12/22/26 First"});
+    EXPECT_EQ(pop_num, 0);
+}
+
+TEST_F(event_list_test, esc_on_the_screen_without_events_leaves_at_once)
+{
+    given({});
+    keys.key(esc);
+    play(run_list);
+    EXPECT_EQ(pop_num, 0);
+    EXPECT_FALSE(keys.keys_left());
+    EXPECT_EQ(file_bytes(), "");
+}
+}  // namespace

@@ -1,0 +1,160 @@
+// A family of contacts and events for the event screens, and readers for the windows they open:
+// the 60-column list window, the 68-column event form and the red notice box.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/headless.h"
+#include "platform/video.h"
+#include "quillmar/contact_store.h"
+#include "quillmar/startup.h"
+#include "quillmar/state.h"
+#include "tests/screen/event_fixture.h"
+
+// Copies `value` into an n-byte record field: blank-padded, a NUL in the last byte.
+template <std::size_t n>
+void set_field(char (&field)[n], const std::string& value)
+{
+    std::memset(field, ' ', n - 1);
+    std::memcpy(field, value.data(), std::min(value.size(), n - 1));
+    field[n - 1] = '\0';
+}
+
+// A contact with every field blank but the ones given. `next` is "MM/DD/YY" (weekday added).
+inline profile make_contact(const std::string& company, const std::string& next = "",
+                            const std::string& notes = "")
+{
+    profile rec;
+    set_field(rec.company, company);
+    set_field(rec.street, company + " Street");
+    set_field(rec.city, "Springfield");
+    set_field(rec.state, "IL");
+    set_field(rec.zip, "62701");
+    set_field(rec.phone, "(217) 555-0100");
+    set_field(rec.contact, "Pat " + company.substr(0, 4));
+    set_field(rec.direct, "");
+    set_field(rec.fax, "");
+    set_field(rec.initial, "01/02/26");
+    cat_day(rec.initial);
+    set_field(rec.written, "");
+    set_field(rec.next, next);
+    if (!next.empty())
+        cat_day(rec.next);
+    set_field(rec.last, "");
+    set_field(rec.notes, notes);
+    return rec;
+}
+
+// An event of `company`, as event_fixture.h makes them.
+inline e event_of(const std::string& company, const std::string& date, const std::string& label)
+{
+    return make_event(date, label, company);
+}
+
+inline std::string trimmed(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// A window by the screen position of its text area's first cell; (col, row) are 1-based inside
+// the text area, as the screens place their texts.
+struct window_at {
+    int left, top;
+    std::string text(int col, int row, int length) const
+    {
+        return screen_text(left + col - 1, top + row - 1, length);
+    }
+    int attr(int col, int row) const { return cell_attr(left + col - 1, top + row - 1); }
+};
+
+inline constexpr window_at list_window{10, 4};     // event lists, view contact, call screen
+inline constexpr window_at form_window{6, 10};     // add and edit event
+inline constexpr window_at notice_window{27, 13};  // "Company not in database!"
+inline constexpr window_at pick_window{20, 9};     // the company pick list
+
+// What the five slots of an event list show: "MM/DD/YY label" per slot ("" for a blank slot),
+// and which slot has its date in white.
+struct slots_shown {
+    std::vector<std::string> lines;
+    int white = 0;
+    bool operator==(const slots_shown&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const slots_shown& s)
+{
+    out << "white slot " << s.white << ":";
+    for (const std::string& line : s.lines)
+        out << " [" << line << "]";
+    return out;
+}
+
+class event_screens : public event_family {
+protected:
+    // Writes the contact and event files, counts them as the start-up does, and builds the
+    // company list as the main menu does before every screen.
+    void given_family(const std::vector<profile>& contacts, const std::vector<e>& evs)
+    {
+        drive.write(contact_path, contact_bytes_of(contacts));
+        drive.write(event_path, bytes_of(evs));
+        make_file_names();
+        list_companies();
+    }
+
+    // Runs a screen on the script; every key of it must have been read, so no check in it can be
+    // skipped by a screen that ended early.
+    void play(const std::function<void()>& screen)
+    {
+        run(screen);
+        EXPECT_FALSE(keys.keys_left()) << "the screen ended before the script did";
+    }
+
+    static std::string contact_bytes_of(const std::vector<profile>& recs)
+    {
+        return {reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(profile)};
+    }
+    std::string contact_bytes() const { return drive.read(contact_path); }
+
+    std::vector<e> stored_events() const
+    {
+        std::string bytes = file_bytes();
+        std::vector<e> recs(bytes.size() / sizeof(e));
+        std::memcpy(recs.data(), bytes.data(), recs.size() * sizeof(e));
+        return recs;
+    }
+
+    // The slots as drawn now: dates from column 2 of each slot's first row, labels from its
+    // second row. A slot counts as blank when its three rows hold only blanks.
+    static slots_shown shown_slots()
+    {
+        slots_shown shown;
+        for (int slot = 1; slot <= 5; ++slot) {
+            int row = 3 * slot + 1;
+            std::string date = list_window.text(2, row, 8);
+            std::string label = trimmed(list_window.text(2, row + 1, 58));
+            if (trimmed(list_window.text(1, row, 60)).empty() && label.empty()) {
+                shown.lines.push_back("");
+                continue;
+            }
+            shown.lines.push_back(date + " " + label);
+            int attr = list_window.attr(2, row);
+            if (attr == 0x7F) {
+                EXPECT_EQ(shown.white, 0) << "two slots in white";
+                shown.white = slot;
+            } else {
+                EXPECT_EQ(attr, 0x74) << "slot " << slot << ": dates not current are red";
+            }
+        }
+        return shown;
+    }
+
+    // The counter at (2, 18) of the list window, without its trailing blanks.
+    static std::string counter() { return trimmed(list_window.text(2, 18, 12)); }
+
+    static constexpr const char* contact_path = "quillmar/data/contacts.dat";
+};

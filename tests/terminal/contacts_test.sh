@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The contact screens in a real terminal: two contacts added through the keyboard, stepped
+# between, one edited and the other deleted; the contact file and the name list are then
+# compared byte for byte with what those keys must leave.
+source "$(dirname "$0")/lib.sh"
+
+data="$work/c/quillmar/data"
+
+# Waits up to 10 seconds for a file to reach a size in bytes.
+wait_size() {
+  for _ in $(seq 100); do
+    [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "$(basename "$1") never reached $2 bytes"
+}
+
+# A record field: the text, blanks up to `width` characters, then the NUL.
+field() { printf "%-${2}s\\0" "$1"; }
+
+# A contact record from its 14 field texts, in the order of the record.
+contact_record() {
+  local widths=(49 49 21 2 10 14 49 14 14 12 12 12 12 147) k=0 text
+  for text in "$@"; do
+    field "$text" "${widths[k]}"
+    k=$((k + 1))
+  done
+}
+
+list_line() { printf '%-49s\r\r\n' "$1"; }
+
+expect_file() {
+  cmp -s "$1" "$2" || fail "$(basename "$1") differs from what was typed:
+$(cmp "$1" "$2" 2>&1 || true)"
+}
+
+make_drive
+start "./quillmar.exe"
+wait_for "Press a key to proceed."
+keys Space
+wait_for "MAIN MENU"
+keys 1
+wait_for "There are no contacts!"
+
+echo "case: two contacts typed into the add form"
+keys F4
+wait_for "ADD CONTACTS"
+keys -l "Baker Supply"; keys Enter
+keys -l "12 Main St"; keys Enter
+keys -l "Springfield"; keys Enter
+keys -l "IL"; keys Enter
+keys -l "62701"; keys Enter
+keys -l "2175550123"            # a whole phone number needs no Enter
+keys -l "Ann Baker"; keys Enter
+keys Enter Enter                # no direct number, no fax
+keys -l "030495"                # a whole date needs no Enter either
+keys Enter Enter Enter          # written, next (none: no event), last
+keys -l "Good customer"; keys Enter
+wait_size "$data/contacts.dat" 431
+keys -l "Acme Tools"
+for _ in $(seq 14); do keys Enter; done
+wait_size "$data/contacts.dat" 862
+keys Escape
+wait_for "1/2"
+screen | grep -qF "Acme Tools" || fail "the browser does not show the contact stored last"
+
+contact_record "Acme Tools" "" "" "" "" "" "" "" "" "" "" "" "" "" > "$work/acme.dat"
+contact_record "Baker Supply" "12 Main St" "Springfield" "IL" "62701" "(217) 555-0123" \
+  "Ann Baker" "" "" "03/04/95 Sat" "" "" "" "Good customer" > "$work/baker.dat"
+cat "$work/acme.dat" "$work/baker.dat" > "$work/expected.dat"
+{ list_line "Acme Tools"; list_line "Baker Supply"; } > "$work/expected.lst"
+expect_file "$data/contacts.dat" "$work/expected.dat"
+expect_file "$data/contacts.lst" "$work/expected.lst"
+
+echo "case: stepping"
+keys Down
+wait_for "2/2"
+screen | grep -qF "Baker Supply" || fail "Down does not show the second contact"
+screen | grep -qF "(217) 555-0123" || fail "the lower fields do not show the second contact"
+keys Up
+wait_for "1/2"
+keys Down
+wait_for "2/2"
+
+echo "case: F8 edits the street and the area code"
+keys F8
+wait_for "Cancel Edit"
+keys Enter                                  # company kept
+keys -l "Suite 4, "; keys Enter             # inserted before the street
+keys Enter Enter Enter                      # city, state, zip
+keys 3 Enter                                # the area code's first digit
+for _ in $(seq 8); do keys Enter; done      # contact, direct, fax, four dates, notes
+wait_for "ALT-List"
+screen | grep -qF "Suite 4, 12 Main St" || fail "the edited street is not shown"
+screen | grep -qF "(317) 555-0123" || fail "the edited phone is not shown"
+screen | grep -qF "2/2" || fail "the edit moved the contact"
+
+echo "case: F12 and y delete the other contact"
+keys Up
+wait_for "1/2"
+keys F12
+wait_for "Delete Record"
+keys y
+wait_for "1/1"
+screen | grep -qF "Baker Supply" || fail "the remaining contact is not shown"
+keys Escape
+wait_for "MAIN MENU"
+keys Escape
+wait_for "ENDED-0"
+
+contact_record "Baker Supply" "Suite 4, 12 Main St" "Springfield" "IL" "62701" "(317) 555-0123" \
+  "Ann Baker" "" "" "03/04/95 Sat" "" "" "" "Good customer" > "$work/expected.dat"
+list_line "Baker Supply" > "$work/expected.lst"
+[ "$(stat -c %s "$work/expected.dat")" = 431 ] || fail "the expected record is not 431 bytes"
+expect_file "$data/contacts.dat" "$work/expected.dat"
+expect_file "$data/contacts.lst" "$work/expected.lst"
+expect_file "$data/contacts.bkc" "$work/expected.dat"
+[ -e "$data/temp.tmp" ] && [ ! -s "$data/temp.tmp" ] || fail "temp.tmp is not left empty"
+stop
+echo "all cases passed"

@@ -13,8 +13,6 @@
 #include "tests/screen/event_screen_fixture.h"
 
 namespace {
-constexpr int esc = 27, enter = 13;
-
 class event_list_test : public event_screens {
 protected:
     static std::string day_in_january(int k)
@@ -38,14 +36,6 @@ protected:
         s.lines.resize(5);
         s.white = white;
         return s;
-    }
-
-    // A new script for the next row of a table, with no window left from the row before.
-    void fresh_keys()
-    {
-        while (pop_num > 0)
-            clear_pop();
-        keys = headless_backend{};
     }
 
     static void run_list() { edit_events(); }
@@ -214,7 +204,7 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
         {"only the message", then({enter}, call_back), {a, b_as("03/01/26", "Call back"), c, d}, 2},
         {"a later date", {'0', '6', '0', '1', '2', '6', enter}, {a, c, b_as("06/01/26", "B"), d}, 3},
         {"an earlier date", {'1', '2', '0', '1', '2', '5', enter}, {b_as("12/01/25", "B"), a, c, d}, 1},
-        {"Tab: today, the last", {'\t', enter}, {a, c, d, b_as("12/22/26", "B")}, 4},
+        {"Tab: today, the last", {tab, enter}, {a, c, d, b_as("12/22/26", "B")}, 4},
         {"date and message", then({'0', '6', '0', '1', '2', '6'}, call_back),
          {a, c, b_as("06/01/26", "Call back"), d}, 3},
         {"Esc in the date", {esc}, {a, b, c, d}, 2},
@@ -234,12 +224,7 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
             EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "Baker Inc");
             EXPECT_EQ(form_window.text(11, 6, 1), "B");
         });
-        for (std::size_t i = 0; i < r.keys.size(); ++i) {
-            if (r.keys[i] == 0)
-                keys.ext(r.keys[++i]);
-            else
-                keys.key(r.keys[i]);
-        }
+        press(r.keys);
         keys.then([&] {
             EXPECT_EQ(pop_num, 1) << "the edit form is closed";
             EXPECT_EQ(counter(), std::to_string(r.current_after) + "/4");

@@ -10,11 +10,15 @@
 
 #include "core/records.h"
 #include "platform/headless.h"
+#include "pop/pop.h"
 #include "platform/video.h"
 #include "quillmar/contact_store.h"
 #include "quillmar/startup.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_fixture.h"
+
+// Character codes of the keys the scripts use.
+inline constexpr int esc = 27, enter = 13, tab = 9, backspace = 8;
 
 // Copies `value` into an n-byte record field: blank-padded, a NUL in the last byte.
 template <std::size_t n>
@@ -25,27 +29,44 @@ void set_field(char (&field)[n], const std::string& value)
     field[n - 1] = '\0';
 }
 
-// A contact with every field blank but the ones given. `next` is "MM/DD/YY" (weekday added).
-inline profile make_contact(const std::string& company, const std::string& next = "",
-                            const std::string& notes = "")
+// A contact with nothing but its company, as the add form stores one whose other fields were
+// left empty.
+inline profile empty_contact(const std::string& company)
 {
     profile rec;
     set_field(rec.company, company);
+    set_field(rec.street, "");
+    set_field(rec.city, "");
+    set_field(rec.state, "");
+    set_field(rec.zip, "");
+    set_field(rec.phone, "");
+    set_field(rec.contact, "");
+    set_field(rec.direct, "");
+    set_field(rec.fax, "");
+    set_field(rec.initial, "");
+    set_field(rec.written, "");
+    set_field(rec.next, "");
+    set_field(rec.last, "");
+    set_field(rec.notes, "");
+    return rec;
+}
+
+// A contact whose fields are made from its company; `next` is "MM/DD/YY" (weekday added).
+inline profile make_contact(const std::string& company, const std::string& next = "",
+                            const std::string& notes = "")
+{
+    profile rec = empty_contact(company);
     set_field(rec.street, company + " Street");
     set_field(rec.city, "Springfield");
     set_field(rec.state, "IL");
     set_field(rec.zip, "62701");
     set_field(rec.phone, "(217) 555-0100");
     set_field(rec.contact, "Pat " + company.substr(0, 4));
-    set_field(rec.direct, "");
-    set_field(rec.fax, "");
     set_field(rec.initial, "01/02/26");
     cat_day(rec.initial);
-    set_field(rec.written, "");
     set_field(rec.next, next);
     if (!next.empty())
         cat_day(rec.next);
-    set_field(rec.last, "");
     set_field(rec.notes, notes);
     return rec;
 }
@@ -112,6 +133,26 @@ protected:
     {
         run(screen);
         EXPECT_FALSE(keys.keys_left()) << "the screen ended before the script did";
+    }
+
+    // Adds keys to the script: character codes, and 0 followed by the scan code of an extended
+    // key.
+    void press(const std::vector<int>& codes)
+    {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i] == 0 && i + 1 < codes.size())
+                keys.ext(codes[++i]);
+            else
+                keys.key(codes[i]);
+        }
+    }
+
+    // A new script for the next row of a table, with no window left from the row before.
+    void fresh_keys()
+    {
+        while (pop_num > 0)
+            clear_pop();
+        keys = headless_backend{};
     }
 
     static std::string contact_bytes_of(const std::vector<profile>& recs)

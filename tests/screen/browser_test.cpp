@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/video.h"
+#include "quillmar/menu.h"
 #include "tests/screen/contact_fixture.h"
 
 namespace {
@@ -168,6 +171,49 @@ TEST_F(browser_test, stepping_keys_move_within_the_family)
         press("{Esc}");
         EXPECT_NO_THROW(edit_rec());
         EXPECT_EQ(pop_num, 0);
+    }
+}
+
+// Keeps the screen as it stood each time the program waited for a key.
+class recording_backend : public headless_backend {
+public:
+    void present(const unsigned char* cells, int col, int row) override
+    {
+        screens.emplace_back(reinterpret_cast<const char*>(cells), screen_cells * 2);
+        headless_backend::present(cells, col, row);
+    }
+    std::vector<std::string> screens;
+};
+
+TEST_F(browser_test, keys_typed_ahead_redraw_only_company_street_and_counter)
+{
+    given(names{"Able", "Bell", "Carr", "Dunn", "Eddy"});
+    recording_backend typed_ahead;
+    set_backend(&typed_ahead);
+    typed_ahead.then([] {}).ext(scan::down).ext(scan::down).ext(scan::down).then([] {}).key(27);
+    EXPECT_NO_THROW(edit_rec());
+    set_backend(&keys);
+
+    struct row {
+        const char* shown;    // company and street
+        const char* counter;
+        const char* lower;    // whose city and notes stand below
+    };
+    // The first drawing and the last Down find no key waiting.
+    const row rows[] = {
+        {"Able", "1/5", "Able"}, {"Bell", "2/5", "Able"}, {"Carr", "3/5", "Able"},
+        {"Dunn", "4/5", "Dunn"},
+    };
+    ASSERT_EQ(typed_ahead.screens.size(), std::size(rows)) << "one wait per key";
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE("before key " + std::to_string(k + 1));
+        const row& r = rows[k];
+        std::memcpy(video_memory(), typed_ahead.screens[k].data(), screen_cells * 2);
+        EXPECT_EQ(shown_company(), r.shown);
+        EXPECT_EQ(form_text(11, 5, 49), padded(std::string("1 ") + r.shown + " Street", 49));
+        EXPECT_EQ(counter(), r.counter);
+        EXPECT_EQ(form_text(11, 6, 21), padded(std::string("City of ") + r.lower, 21));
+        EXPECT_EQ(form_text(11, 15, 49), padded(std::string("Notes on ") + r.lower, 49));
     }
 }
 
@@ -453,20 +499,22 @@ TEST_F(browser_test, f12_deletes_after_y_or_at_once_without_confirmation)
     }
 }
 
-TEST_F(browser_test, deleting_the_only_contact_returns_and_the_next_visit_says_there_are_none)
+TEST_F(browser_test, deleting_the_only_contact_returns_to_the_menu_and_the_next_visit_finds_none)
 {
     given(names{"Solo"});
-    press("{F12}y");
-    EXPECT_NO_THROW(edit_rec()) << "the browser returns by itself";
-    EXPECT_EQ(pop_num, 0);
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(current, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_TRUE(std::filesystem::exists(drive.path(data_path)));
-    EXPECT_EQ(contact_bytes(), "");
-    EXPECT_EQ(list_bytes(), "");
-
-    keys = headless_backend{};
+    press("1{F12}y");
+    keys.then([&] {
+        EXPECT_NE(text_at(25, 9, 30).find("MAIN MENU"), std::string::npos)
+            << "the browser has returned by itself";
+        EXPECT_EQ(pop_num, 1);
+        EXPECT_EQ(total, 0u);
+        EXPECT_EQ(current, 0u);
+        EXPECT_EQ(new_data_file, 1);
+        EXPECT_TRUE(std::filesystem::exists(drive.path(data_path)));
+        EXPECT_EQ(contact_bytes(), "");
+        EXPECT_EQ(list_bytes(), "");
+    });
+    press("1");
     keys.then([&] {
         EXPECT_EQ(form_text(2, 1, 20), "VIEW/EDIT CONTACTS -");
         EXPECT_EQ(form_text(20, 10, 22), "There are no contacts!");
@@ -479,8 +527,9 @@ TEST_F(browser_test, deleting_the_only_contact_returns_and_the_next_visit_says_t
         EXPECT_EQ(help_scr, 13);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
-    EXPECT_EQ(pop_num, 0);
+    keys.then([&] { EXPECT_NE(text_at(25, 9, 30).find("MAIN MENU"), std::string::npos); });
+    press("{Esc}");
+    EXPECT_EQ(run(menu), 0);
 }
 
 TEST_F(browser_test, a_family_without_contacts_ignores_all_but_its_keys)

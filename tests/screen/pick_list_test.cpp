@@ -161,6 +161,8 @@ TEST_F(pick_list_test, moves_and_scrolls_keeping_the_choice_in_the_middle_row_wh
                 SCOPED_TRACE(std::string("after '") + s.keys + "'");
                 expect_names_from(s.first, r.count);
                 EXPECT_EQ(highlight(), s.lit);
+                EXPECT_EQ(keys.cursor_col, 58) << "the cursor waits at column 39, row 1";
+                EXPECT_EQ(keys.cursor_row, 9);
             });
         }
         press(r.last_key);

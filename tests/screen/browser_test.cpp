@@ -305,7 +305,8 @@ TEST_F(browser_test, a_zip_only_edit_rewrites_the_contact_in_place)
     EXPECT_NO_THROW(edit_rec());
     profile bell = contact("Bell");
     put_text(bell.zip, sizeof bell.zip, "07030");
-    EXPECT_EQ(contact_bytes(), bytes_of(contact("Able")) + bytes_of(bell) + bytes_of(contact("Dunn")));
+    EXPECT_EQ(contact_bytes(),
+              bytes_of(contact("Able")) + bytes_of(bell) + bytes_of(contact("Dunn")));
     expect_list({"Able", "Bell", "Dunn"});
     EXPECT_EQ(current, 2u);
 }
@@ -350,7 +351,8 @@ TEST_F(browser_test, an_edit_goes_through_every_field_in_the_order_of_the_form)
     });
     press("{Esc}");
     EXPECT_NO_THROW(edit_rec());
-    EXPECT_EQ(contact_bytes(), bytes_of(contact("Able")) + bytes_of(bell) + bytes_of(contact("Dunn")));
+    EXPECT_EQ(contact_bytes(),
+              bytes_of(contact("Able")) + bytes_of(bell) + bytes_of(contact("Dunn")));
 }
 
 TEST_F(browser_test, a_blank_or_taken_company_is_asked_again_in_place)
@@ -406,7 +408,8 @@ TEST_F(browser_test, a_refused_company_can_be_corrected_and_the_edit_stored)
     EXPECT_NO_THROW(edit_rec());
     profile carr = contact("Bell");
     put_text(carr.company, sizeof carr.company, "Carr");
-    EXPECT_EQ(contact_bytes(), bytes_of(contact("Able")) + bytes_of(carr) + bytes_of(contact("Dunn")));
+    EXPECT_EQ(contact_bytes(),
+              bytes_of(contact("Able")) + bytes_of(carr) + bytes_of(contact("Dunn")));
     expect_list({"Able", "Carr", "Dunn"});
 }
 
@@ -431,7 +434,8 @@ TEST_F(browser_test, a_renamed_company_takes_its_sorted_place_with_its_other_fie
         keys = headless_backend{};
         given(r.family, r.at);
         const std::string old_name = r.family[r.at - 1];
-        press(std::string("{F8}{CtrlEnd}") + r.renamed + "{Enter}" + enters(fields_after_company));
+        press(std::string("{F8}{CtrlEnd}") + r.renamed + "{Enter}" +
+              enters(fields_after_company));
         keys.then([&] {
             EXPECT_EQ(current, r.current);
             EXPECT_EQ(shown_company(), r.renamed);

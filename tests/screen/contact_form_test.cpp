@@ -312,30 +312,30 @@ TEST_F(contact_form_test, a_next_date_offers_an_event_that_stays_whatever_become
         const char* what;
         const char* next;  // typed into the next date
         const char* rest;  // then: the event's message (when offered), last date, notes
+        bool offered;
         std::string events;  // the event file afterwards
         names contacts;
     };
     const row rows[] = {
         {"stored event, contact abandoned in the last date", "030495",
-         "Call about the order{Enter}{Esc}",
+         "Call about the order{Enter}{Esc}", true,
          event_bytes("03/04/95 Sat", "Dunn", "Call about the order"), {"Able"}},
-        {"stored event, contact abandoned in the notes", "030495", "Call{Enter}{Enter}Half{Esc}",
-         event_bytes("03/04/95 Sat", "Dunn", "Call"), {"Able"}},
-        {"event dropped, contact stored", "030495", "Later{Esc}{Enter}{Enter}{Esc}", "",
+        {"stored event, contact abandoned in the notes", "030495",
+         "Call{Enter}{Enter}Half{Esc}", true, event_bytes("03/04/95 Sat", "Dunn", "Call"), {"Able"}},
+        {"event dropped, contact stored", "030495", "Later{Esc}{Enter}{Enter}{Esc}", true, "",
          {"Able", "Dunn"}},
-        {"no next date, no event", "{Enter}", "{Enter}{Enter}{Esc}", "", {"Able", "Dunn"}},
+        {"no next date, no event", "{Enter}", "{Enter}{Enter}{Esc}", false, "", {"Able", "Dunn"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         keys = headless_backend{};
         std::filesystem::remove(drive.path(event_path));
         given(names{"Able"});
-        const bool offered = !r.events.empty() || r.next[0] != '{';
         press("Dunn{Enter}" + enters(10) + r.next);
         keys.then([&] {
             const bool shown = text_at(6, 10, 68).find("ADD EVENT") != std::string::npos;
-            EXPECT_EQ(shown, offered);
-            if (offered) {
+            EXPECT_EQ(shown, r.offered);
+            if (r.offered) {
                 EXPECT_EQ(text_at(16, 13, 12), "03/04/95 Sat");
                 EXPECT_EQ(text_at(16, 14, 49), padded("Dunn", 49));
                 EXPECT_EQ(help_scr, 11);

@@ -21,15 +21,6 @@
 namespace {
 const std::string today_text = "12/22/26 Tue";  // the fixed today of the fixture
 
-// Keys typing a text.
-std::vector<int> typed(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // An event with the company exactly as given: 49 bytes and the NUL.
 e with_company(e rec, const std::string& company49)
 {
@@ -49,40 +40,39 @@ TEST_F(event_forms_test, the_company_field_keeps_what_stands_before_the_cursor_o
 {
     struct row {
         const char* what;
-        std::vector<int> company_keys;
+        strokes company_keys;
         std::string company;  // the 49 characters stored
     };
     const std::string fifty(50, 'q');
+    const strokes three_left = {0, scan::left, 0, scan::left, 0, scan::left};
     const row rows[] = {
-        {"four letters", typed("Acme") + std::vector<int>{enter}, padded("Acme")},
-        {"typed as it is, no capital made", typed("acme") + std::vector<int>{enter},
-         padded("acme")},
-        {"Left twice cuts the rest", typed("Acme") + std::vector<int>{0, scan::left, 0, scan::left, enter},
+        {"four letters", typed("Acme") + strokes{enter}, padded("Acme")},
+        {"typed as it is, no capital made", typed("acme") + strokes{enter}, padded("acme")},
+        {"Left twice cuts the rest", typed("Acme") + strokes{0, scan::left, 0, scan::left, enter},
          padded("Ac")},
-        {"Backspace", typed("Acme") + std::vector<int>{backspace, enter}, padded("Acm")},
-        {"Backspace, then typed over", typed("Acme") + std::vector<int>{backspace, backspace, 'x', enter},
+        {"Backspace", typed("Acme") + strokes{backspace, enter}, padded("Acm")},
+        {"Backspace, then typed over", typed("Acme") + strokes{backspace, backspace, 'x', enter},
          padded("Acx")},
-        {"Left at the start stays", typed("Ab") + std::vector<int>{0, scan::left, 0, scan::left, 0, scan::left,
-                                                                  0, scan::right, enter},
-         padded("A")},
+        {"Left at the start stays",
+         typed("Ab") + three_left + strokes{0, scan::right, enter}, padded("A")},
         {"Right over typed text keeps it",
-         typed("Acme") + std::vector<int>{0, scan::left, 0, scan::left, 0, scan::left, 0, scan::right, enter},
-         padded("Ac")},
-        {"Home is no key of the field", typed("Acme") + std::vector<int>{0, scan::home, enter},
+         typed("Acme") + three_left + strokes{0, scan::right, enter}, padded("Ac")},
+        {"Home is no key of the field", typed("Acme") + strokes{0, scan::home, enter},
          padded("Acme")},
-        {"the 50th character is not taken", typed(fifty) + std::vector<int>{enter}, std::string(49, 'q')},
-        {"Enter at once asks again", std::vector<int>{enter, enter} + typed("Baker") + std::vector<int>{enter},
+        {"the 50th character is not taken", typed(fifty) + strokes{enter}, std::string(49, 'q')},
+        {"Enter at once asks again", strokes{enter, enter} + typed("Baker") + strokes{enter},
          padded("Baker")},
-        {"Alt-L after a character is ignored", std::vector<int>{'A', 0, scan::alt_l, 'b', enter},
+        {"Alt-L after a character is ignored", strokes{'A', 0, scan::alt_l, 'b', enter},
          padded("Ab")},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
         given_family({make_contact("Able Co"), make_contact("Baker Inc")}, {});
-        press(std::vector<int>{enter} + r.company_keys + typed("note") + std::vector<int>{enter, esc});
+        press(strokes{enter} + r.company_keys + typed("note") + strokes{enter, esc});
         play(run_add_event);
-        EXPECT_EQ(file_bytes(), bytes_of({with_company(make_event("12/22/26", "Note"), r.company)}));
+        const e note = with_company(make_event("12/22/26", "Note"), r.company);
+        EXPECT_EQ(file_bytes(), bytes_of({note}));
         EXPECT_EQ(pop_num, 0);
     }
 }
@@ -91,29 +81,25 @@ TEST_F(event_forms_test, the_general_form_stores_each_event_and_starts_over_unti
 {
     struct row {
         const char* what;
-        std::vector<int> keys;
+        strokes keys;
         std::vector<std::string> stored;
     };
-    const std::vector<int> first = typed("030126Acme Tools") + std::vector<int>{enter} + typed("one") +
-                                   std::vector<int>{enter};
-    const std::vector<int> second = typed("020126Acme Tools") + std::vector<int>{enter} + typed("two") +
-                                    std::vector<int>{enter};
+    const strokes first = typed("030126Acme Tools\rone\r");
+    const strokes second = typed("020126Acme Tools\rtwo\r");
     const row rows[] = {
-        {"two events, Esc in the third date", first + second + std::vector<int>{esc},
+        {"two events, Esc in the third date", first + second + strokes{esc},
          {"02/01/26 Two", "03/01/26 One"}},
-        {"Enter at once in the date is today", std::vector<int>{enter} + typed("Acme Tools") +
-                                                   std::vector<int>{enter} + typed("now") +
-                                                   std::vector<int>{enter, esc},
+        {"Enter at once in the date is today",
+         strokes{enter} + typed("Acme Tools") + strokes{enter} + typed("now") + strokes{enter, esc},
          {"12/22/26 Now"}},
-        {"Tab in the date is today", std::vector<int>{tab} + typed("Acme Tools") +
-                                         std::vector<int>{enter} + typed("now") +
-                                         std::vector<int>{enter, esc},
+        {"Tab in the date is today",
+         strokes{tab} + typed("Acme Tools") + strokes{enter} + typed("now") + strokes{enter, esc},
          {"12/22/26 Now"}},
-        {"Esc in the second company", first + typed("020126") + std::vector<int>{'A', esc},
+        {"Esc in the second company", first + typed("020126") + strokes{'A', esc},
          {"03/01/26 One"}},
-        {"Esc in the second message", first + typed("020126Acme Tools") + std::vector<int>{enter, 'x', esc},
+        {"Esc in the second message", first + typed("020126Acme Tools") + strokes{enter, 'x', esc},
          {"03/01/26 One"}},
-        {"Esc in the first company", typed("030126") + std::vector<int>{esc}, {}},
+        {"Esc in the first company", typed("030126") + strokes{esc}, {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -156,14 +142,14 @@ TEST_F(event_forms_test, the_general_form_asks_in_a_window_of_three_fields)
         EXPECT_EQ(form_window.attr(59, 5), 0x0A) << "a bar of 49 cells";
         EXPECT_EQ(help_scr, 7);
     });
-    press(typed("Acme Tools") + std::vector<int>{enter});
+    press(typed("Acme Tools") + strokes{enter});
     keys.then([&] {
         EXPECT_EQ(form_window.text(11, 5, 49), padded("Acme Tools"));
         EXPECT_EQ(form_window.attr(11, 5), 0x78);
         EXPECT_EQ(form_window.attr(11, 6), 0x0A);
         EXPECT_EQ(help_scr, 8) << "the form's help page, kept by the message field";
     });
-    press(typed("Ship it") + std::vector<int>{enter});
+    press(typed("Ship it") + strokes{enter});
     keys.then([&] {
         EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "") << "the next event starts empty";
         EXPECT_EQ(trimmed(form_window.text(11, 6, 58)), "");
@@ -177,9 +163,9 @@ TEST_F(event_forms_test, alt_l_as_the_first_key_takes_the_company_from_the_pick_
     struct row {
         const char* what;
         int contacts;
-        uint32_t current;           // before the form
-        std::vector<int> list_keys; // after Alt-L
-        std::vector<int> then_keys; // in the company field, when it is asked again
+        uint32_t current;   // before the form
+        strokes list_keys;  // after Alt-L
+        strokes then_keys;  // in the company field, when it is asked again
         std::string company;
         uint32_t current_after;
     };
@@ -188,9 +174,14 @@ TEST_F(event_forms_test, alt_l_as_the_first_key_takes_the_company_from_the_pick_
         {"Enter at once: the current one", 7, 5, {enter}, {}, "Company 5", 5},
         {"End of seven", 7, 2, {0, scan::end, enter}, {}, "Company 7", 7},
         {"four contacts, Up from 2", 4, 2, {0, scan::up, enter}, {}, "Company 1", 1},
-        {"Esc: the company is asked again", 7, 4, {esc}, typed("Zed") + std::vector<int>{enter},
+        {"Esc: the company is asked again", 7, 4, {esc}, typed("Zed") + strokes{enter},
          "Zed", 4},
-        {"no contacts: nothing opens", 0, 1, {}, typed("Zed") + std::vector<int>{enter}, "Zed", 1},
+        {"no contacts: nothing opens", 0, 1, {}, typed("Zed") + strokes{enter}, "Zed", 1},
+        {"no current contact: Enter chooses nothing", 7, 0, {enter},
+         typed("Zed") + strokes{enter}, "Zed", 0},
+        {"no current contact: Down chooses the first", 7, 0, {0, scan::down, enter}, {},
+         "Company 1", 1},
+        {"no current contact: Up chooses the last", 7, 0, {0, scan::up, enter}, {}, "Company 7", 7},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -206,12 +197,14 @@ TEST_F(event_forms_test, alt_l_as_the_first_key_takes_the_company_from_the_pick_
                 EXPECT_EQ(pick_window.text(1, 1, 28), "Select the company you want:");
                 EXPECT_EQ(help_scr, 6);
             });
-        press(r.list_keys + r.then_keys + typed("note") + std::vector<int>{enter, esc});
+        press(r.list_keys + r.then_keys + typed("note") + strokes{enter, esc});
         play(run_add_event);
-        EXPECT_EQ(file_bytes(), bytes_of({with_company(make_event("12/22/26", "Note"), padded(r.company))}));
+        const e note = with_company(make_event("12/22/26", "Note"), padded(r.company));
+        EXPECT_EQ(file_bytes(), bytes_of({note}));
         EXPECT_EQ(current, r.current_after);
         if (r.then_keys.empty()) {
-            EXPECT_EQ(trimmed(std::string(record.company, 49)), "Company " + std::to_string(r.current_after))
+            EXPECT_EQ(trimmed(std::string(record.company, 49)),
+                      "Company " + std::to_string(r.current_after))
                 << "the record of the current contact is loaded";
         }
     }
@@ -240,22 +233,23 @@ TEST_F(event_forms_test, alt_e_in_the_browser_stores_an_event_for_the_contact_sh
 {
     struct row {
         const char* what;
-        std::vector<int> date_keys;  // after Alt-E
-        std::vector<int> message_keys;
+        strokes date_keys;  // after Alt-E
+        strokes message_keys;
         std::vector<e> stored;
     };
     const row rows[] = {
-        {"a typed date", typed("030126"), typed("ring") + std::vector<int>{enter},
+        {"a typed date", typed("030126"), typed("ring") + strokes{enter},
          {event_of("Baker Inc", "03/01/26", "Ring")}},
-        {"Enter at once: today", {enter}, typed("ring") + std::vector<int>{enter},
+        {"Enter at once: today", {enter}, typed("ring") + strokes{enter},
          {event_of("Baker Inc", "12/22/26", "Ring")}},
         {"Esc in the date", {esc}, {}, {}},
-        {"Esc in the message", typed("030126"), typed("ri") + std::vector<int>{esc}, {}},
+        {"Esc in the message", typed("030126"), typed("ri") + strokes{esc}, {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
-        given_family({make_contact("Able Co"), make_contact("Baker Inc"), make_contact("Cole Ltd")}, {});
+        given_family({make_contact("Able Co"), make_contact("Baker Inc"), make_contact("Cole Ltd")},
+                     {});
         current = 2;
         keys.ext(scan::alt_e).then([&] {
             EXPECT_EQ(form_window.text(1, 1, 12), " ADD EVENT -");
@@ -279,30 +273,29 @@ TEST_F(event_forms_test, alt_e_in_the_browser_stores_an_event_for_the_contact_sh
     }
 }
 
-TEST_F(event_forms_test, a_next_date_in_the_add_form_offers_an_event_that_stays_if_the_contact_is_dropped)
+TEST_F(event_forms_test, a_next_date_in_the_add_form_offers_an_event_kept_if_the_contact_is_dropped)
 {
     struct row {
         const char* what;
-        std::vector<int> next_keys;
+        strokes next_keys;
         bool offered;
-        std::vector<int> message_keys;
-        std::vector<int> after;  // Last and Notes, then Esc in the next company
+        strokes message_keys;
+        strokes after;  // Last and Notes, then Esc in the next company
         std::vector<e> events;
         bool contact_stored;
-        std::string next;        // the next date typed, as the form shows it and stores it
+        std::string next;  // the next date typed, as the form shows it and stores it
     };
-    const std::vector<int> store_contact = {enter, enter, esc};
+    const strokes store_contact = {enter, enter, esc};
     const row rows[] = {
-        {"Tab, stored, contact dropped in Last", {tab}, true, typed("visit") + std::vector<int>{enter},
+        {"Tab, stored, contact dropped in Last", {tab}, true, typed("visit") + strokes{enter},
          {esc}, {event_of("Delta", "12/22/26", "Visit")}, false, today_text},
         {"typed, stored, contact dropped in the notes", typed("010527"), true,
-         typed("visit") + std::vector<int>{enter}, typed("\t") + typed("xy") + std::vector<int>{esc},
+         typed("visit") + strokes{enter}, typed("\txy") + strokes{esc},
          {event_of("Delta", "01/05/27", "Visit")}, false, "01/05/27 Tue"},
-        {"typed, stored, contact stored", typed("010527"), true, typed("visit") + std::vector<int>{enter},
+        {"typed, stored, contact stored", typed("010527"), true, typed("visit") + strokes{enter},
          store_contact, {event_of("Delta", "01/05/27", "Visit")}, true, "01/05/27 Tue"},
-        {"Esc in the message: no event, the form goes on", typed("010527"), true, typed("vi") +
-                                                                                   std::vector<int>{esc},
-         store_contact, {}, true, "01/05/27 Tue"},
+        {"Esc in the message: no event, the form goes on", typed("010527"), true,
+         typed("vi") + strokes{esc}, store_contact, {}, true, "01/05/27 Tue"},
         {"a blank date offers nothing", {enter}, false, {}, store_contact, {}, true, ""},
     };
     for (const row& r : rows) {
@@ -310,7 +303,7 @@ TEST_F(event_forms_test, a_next_date_in_the_add_form_offers_an_event_that_stays_
         fresh_keys();
         given_family({make_contact("Able Co")}, {});
         // Company, then Enter through street .. written: every field left empty.
-        press(typed("Delta") + std::vector<int>(11, enter) + r.next_keys);
+        press(typed("Delta") + strokes(11, enter) + r.next_keys);
         keys.then([&] {
             ASSERT_EQ(pop_num, r.offered ? 2 : 1);
             if (!r.offered)
@@ -354,7 +347,8 @@ TEST_F(event_forms_test, alt_v_finds_the_contact_by_its_exact_company)
         fresh_keys();
         profile acme = make_contact("Acme Tools", "12/29/26", "Prefers mornings");
         given_family({make_contact("Able Co"), acme, make_contact("Baker Inc")},
-                     {event_of("Able Co", "12/01/26", "first"), event_of(r.company, "12/05/26", message)});
+                     {event_of("Able Co", "12/01/26", "first"),
+                      event_of(r.company, "12/05/26", message)});
         current = 1;
         event_current = 2;
         std::string legend;

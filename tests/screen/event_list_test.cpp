@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ protected:
         for (int k = 1; k <= n; ++k)
             recs.push_back(event_of("Acme Tools", day_in_january(k), "E" + std::to_string(k)));
         return recs;
+    }
+    static std::vector<std::string> numbered_lines(int n)
+    {
+        std::vector<std::string> lines;
+        for (int k = 1; k <= n; ++k)
+            lines.push_back(day_in_january(k) + " E" + std::to_string(k));
+        return lines;
     }
     // The slots showing events first .. first + count - 1 of `numbered`, `white` the current.
     static slots_shown showing(int first, int count, int white)
@@ -99,7 +107,8 @@ TEST_F(event_list_test, a_slot_shows_the_date_the_company_cut_to_43_and_the_mess
     keys.then([&] {
         EXPECT_EQ(list_window.text(1, 4, 60),
                   " 02/03/26 Tue   " + company.substr(0, 43) + " ");
-        EXPECT_EQ(list_window.text(1, 5, 60), " " + message + std::string(59 - message.size(), ' '));
+        EXPECT_EQ(list_window.text(1, 5, 60),
+                  " " + message + std::string(59 - message.size(), ' '));
     }).key(esc);
     play(run_list);
 }
@@ -183,7 +192,7 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
 {
     struct row {
         const char* what;
-        std::vector<int> keys;  // after F8; 0 is followed by a scan code
+        strokes keys;  // after F8; 0 is followed by a scan code
         std::vector<e> after;
         uint32_t current_after;
     };
@@ -194,16 +203,16 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
     const auto b_as = [&](const char* date, const char* label) {
         return event_of("Baker Inc", date, label);
     };
-    const std::vector<int> call_back = {0, scan::ctrl_end, 'c', 'a', 'l', 'l', ' ', 'b', 'a', 'c',
+    const strokes call_back = {0, scan::ctrl_end, 'c', 'a', 'l', 'l', ' ', 'b', 'a', 'c',
                                         'k', enter};
-    const auto then = [](std::vector<int> first, const std::vector<int>& rest) {
+    const auto then = [](strokes first, const strokes& rest) {
         first.insert(first.end(), rest.begin(), rest.end());
         return first;
     };
     const row rows[] = {
         {"only the message", then({enter}, call_back), {a, b_as("03/01/26", "Call back"), c, d}, 2},
-        {"a later date", {'0', '6', '0', '1', '2', '6', enter}, {a, c, b_as("06/01/26", "B"), d}, 3},
-        {"an earlier date", {'1', '2', '0', '1', '2', '5', enter}, {b_as("12/01/25", "B"), a, c, d}, 1},
+        {"a later date", typed("060126") + strokes{enter}, {a, c, b_as("06/01/26", "B"), d}, 3},
+        {"an earlier date", typed("120125") + strokes{enter}, {b_as("12/01/25", "B"), a, c, d}, 1},
         {"Tab: today, the last", {tab, enter}, {a, c, d, b_as("12/22/26", "B")}, 4},
         {"date and message", then({'0', '6', '0', '1', '2', '6'}, call_back),
          {a, c, b_as("06/01/26", "Call back"), d}, 3},
@@ -236,6 +245,20 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
     }
 }
 
+TEST_F(event_list_test, f8_on_an_event_without_a_date_gives_it_today)
+{
+    e undated = event_of("Able Co", "", "X");
+    std::memset(undated.date, ' ', 12);
+    const e a = event_of("Able Co", "01/01/26", "A");
+    const e z = event_of("Able Co", "12/30/26", "Z");
+    given_family({}, {undated, a, z});
+    event_current = 1;
+    press({0, scan::f8, enter, enter, esc});
+    play(run_list);
+    EXPECT_EQ(file_bytes(), bytes_of({a, event_of("Able Co", "12/22/26", "X"), z}));
+    EXPECT_EQ(event_current, 2u);
+}
+
 TEST_F(event_list_test, f12_deletes_the_current_event_after_a_y)
 {
     struct row {
@@ -253,6 +276,10 @@ TEST_F(event_list_test, f12_deletes_the_current_event_after_a_y)
         {"y deletes it", three, 2, 'y', {"01/01/26 A", "03/01/26 C"}, "2/2"},
         {"Y on the last one", three, 3, 'Y', {"01/01/26 A", "02/01/26 B"}, "2/2"},
         {"the only one: the screen ends", {"01/01/26 A"}, 1, 'y', {}, nullptr},
+        {"six become five: the last slot keeps its event", numbered_lines(6), 6, 'y',
+         numbered_lines(5), "5/5"},
+        {"five become four: the fifth slot is blanked", numbered_lines(5), 1, 'y',
+         {"01/02/26 E2", "01/03/26 E3", "01/04/26 E4", "01/05/26 E5"}, "1/4"},
     };
     confirm = 1;
     for (const row& r : rows) {
@@ -262,7 +289,17 @@ TEST_F(event_list_test, f12_deletes_the_current_event_after_a_y)
         event_current = r.current;
         keys.ext(scan::f12).key(r.answer);
         if (r.counter)
-            keys.then([&] { EXPECT_EQ(counter(), r.counter); }).key(esc);
+            keys.then([&] {
+                EXPECT_EQ(counter(), r.counter);
+                slots_shown s = shown_slots();
+                std::vector<std::string> lines = r.after;
+                lines.resize(5);
+                EXPECT_EQ(s.lines, lines) << "the slots are drawn again from the file";
+                strokes ruled;
+                for (int slot = 1; slot < static_cast<int>(r.after.size()) && slot < 5; ++slot)
+                    ruled.push_back(slot);
+                EXPECT_EQ(slots_with_rule(), ruled) << "no rule under the last event shown";
+            }).key(esc);
         play(run_list);
         EXPECT_EQ(stored(), r.after);
         EXPECT_EQ(pop_num, 0);

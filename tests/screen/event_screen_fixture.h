@@ -20,6 +20,17 @@
 // Character codes of the keys the scripts use.
 inline constexpr int esc = 27, enter = 13, tab = 9, backspace = 8;
 
+// A key script: character codes, and 0 followed by the scan code of an extended key.
+using strokes = std::vector<int>;
+
+inline strokes typed(const std::string& text) { return {text.begin(), text.end()}; }
+
+inline strokes operator+(strokes a, const strokes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // Copies `value` into an n-byte record field: blank-padded, a NUL in the last byte.
 template <std::size_t n>
 void set_field(char (&field)[n], const std::string& value)
@@ -135,9 +146,8 @@ protected:
         EXPECT_FALSE(keys.keys_left()) << "the screen ended before the script did";
     }
 
-    // Adds keys to the script: character codes, and 0 followed by the scan code of an extended
-    // key.
-    void press(const std::vector<int>& codes)
+    // Adds keys to the script.
+    void press(const strokes& codes)
     {
         for (std::size_t i = 0; i < codes.size(); ++i) {
             if (codes[i] == 0 && i + 1 < codes.size())
@@ -192,6 +202,16 @@ protected:
             }
         }
         return shown;
+    }
+
+    // The slots with a yellow rule in their third row.
+    static std::vector<int> slots_with_rule()
+    {
+        std::vector<int> ruled;
+        for (int slot = 1; slot <= 5; ++slot)
+            if (list_window.text(1, 3 * slot + 3, 60) == std::string(60, '\xC4'))
+                ruled.push_back(slot);
+        return ruled;
     }
 
     // The counter at (2, 18) of the list window, without its trailing blanks.

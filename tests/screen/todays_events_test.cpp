@@ -17,14 +17,6 @@
 namespace {
 const std::string today_text = "12/22/26 Tue";
 
-std::vector<int> typed(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 slots_shown slots(std::vector<std::string> lines, int white)
 {
     lines.resize(5);
@@ -93,7 +85,7 @@ TEST_F(todays_events_test, list_keys_stay_within_the_due_events)
 {
     struct row {
         const char* what;
-        std::vector<int> keys;
+        strokes keys;
         const char* counter;
     };
     const row rows[] = {
@@ -162,12 +154,13 @@ TEST_F(todays_events_test, f12_deletes_a_due_event_and_the_last_one_closes_the_s
         const char* what;
         int confirm_setting;
         std::vector<std::string> before;
-        std::vector<int> keys;
+        strokes keys;
         std::vector<std::string> after;
         const char* counter;  // nullptr: the screen has closed by itself
     };
     const std::vector<std::string> one_due = {"12/21/26 Y", "12/23/26 M"};
-    const std::vector<std::string> three_due = {"12/20/26 A", "12/21/26 B", "12/22/26 C", "12/23/26 M"};
+    const std::vector<std::string> three_due = {"12/20/26 A", "12/21/26 B", "12/22/26 C",
+                                                "12/23/26 M"};
     const row rows[] = {
         {"the only due event, Y", 1, one_due, {0, scan::f12, 'y'}, {"12/23/26 M"}, nullptr},
         {"declined with N", 1, one_due, {0, scan::f12, 'n'}, one_due, "1/1"},
@@ -194,7 +187,7 @@ TEST_F(todays_events_test, an_event_added_with_f4_leaves_the_count_and_the_highl
 {
     given_three_due();
     press({0, scan::down, 0, scan::f4});
-    press(typed("120126Able Co") + std::vector<int>{enter} + typed("new") + std::vector<int>{enter, esc});
+    press(typed("120126Able Co") + strokes{enter} + typed("new") + strokes{enter, esc});
     keys.then([&] {
         EXPECT_EQ(counter(), "2/3") << "the due events are not counted again";
         EXPECT_EQ(shown_slots(), slots({"12/01/26 New", "12/20/26 one", "12/21/26 two"}, 2));
@@ -204,7 +197,7 @@ TEST_F(todays_events_test, an_event_added_with_f4_leaves_the_count_and_the_highl
                                                   "12/22/26 three", "12/30/26 later"}));
 }
 
-TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_its_event_and_removes_the_called_one)
+TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_an_event_removes_the_called_one)
 {
     given_three_due();
     confirm = 1;  // the call's own deletion asks nothing all the same
@@ -228,7 +221,7 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_its_event_and
         EXPECT_EQ(screen_text(30, 25, 21), "Press a key when done");
         EXPECT_EQ(help_scr, 4);
     });
-    press(typed("Rang. ") + std::vector<int>{enter});
+    press(typed("Rang. ") + strokes{enter});
     keys.then([&] {
         EXPECT_EQ(list_window.attr(11, 12), 0x78) << "the notes at rest";
         EXPECT_EQ(list_window.attr(11, 16), 0x0A) << "the next date is being edited";
@@ -238,7 +231,7 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_its_event_and
         EXPECT_EQ(form_window.text(1, 4, 22), "    Date: 01/05/27 Tue");
         EXPECT_EQ(form_window.text(1, 5, 19), " Company: Baker Inc");
     });
-    press(typed("follow up") + std::vector<int>{enter});
+    press(typed("follow up") + strokes{enter});
     keys.then([&] {
         EXPECT_EQ(pop_num, 1) << "no confirmation window, back in the list";
         EXPECT_EQ(counter(), "2/2");
@@ -248,7 +241,8 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_its_event_and
     }).key(esc);
     play(run_today);
 
-    EXPECT_EQ(file_bytes(), bytes_of({one, three, later, event_of("Baker Inc", "01/05/27", "Follow up")}));
+    const e follow_up = event_of("Baker Inc", "01/05/27", "Follow up");
+    EXPECT_EQ(file_bytes(), bytes_of({one, three, later, follow_up}));
     profile called = baker;
     set_field(called.notes, "Rang. Likes email");
     set_field(called.next, "01/05/27 Tue");
@@ -262,24 +256,24 @@ TEST_F(todays_events_test, the_call_removes_the_called_event_wherever_the_new_on
     struct row {
         const char* what;
         std::string baker_next;  // before the call
-        std::vector<int> next_keys;
+        strokes next_keys;
         bool offered;
-        std::vector<int> message_keys;
+        strokes message_keys;
         std::string next_after;
         std::vector<std::string> after;
     };
     const row rows[] = {
         {"a next date before the called event", "12/21/26", typed("121526"), true,
-         typed("early") + std::vector<int>{enter}, "12/15/26 Tue",
+         typed("early") + strokes{enter}, "12/15/26 Tue",
          {"12/15/26 Early", "12/20/26 one", "12/22/26 three", "12/30/26 later"}},
         {"the called event's own date", "12/21/26", typed("122126"), true,
-         typed("same") + std::vector<int>{enter}, "12/21/26 Mon",
+         typed("same") + strokes{enter}, "12/21/26 Mon",
          {"12/20/26 one", "12/21/26 Same", "12/22/26 three", "12/30/26 later"}},
         {"Enter keeps the next date, whose event is offered", "12/21/26", {enter}, true,
-         typed("kept") + std::vector<int>{enter}, "12/21/26 Mon",
+         typed("kept") + strokes{enter}, "12/21/26 Mon",
          {"12/20/26 one", "12/21/26 Kept", "12/22/26 three", "12/30/26 later"}},
         {"Esc in the event's message skips that event only", "12/21/26", typed("010527"), true,
-         typed("fo") + std::vector<int>{esc}, "01/05/27 Tue",
+         typed("fo") + strokes{esc}, "01/05/27 Tue",
          {"12/20/26 one", "12/22/26 three", "12/30/26 later"}},
         {"a blank next date offers no event", "", {enter}, false, {}, "",
          {"12/20/26 one", "12/22/26 three", "12/30/26 later"}},
@@ -307,18 +301,18 @@ TEST_F(todays_events_test, esc_in_the_call_screen_writes_nothing_and_keeps_the_h
 {
     struct row {
         const char* what;
-        std::vector<int> keys;  // in the call screen
+        strokes keys;  // in the call screen
     };
     const row rows[] = {
-        {"Esc in the notes", typed("xy") + std::vector<int>{esc}},
-        {"Esc in the next date", typed("xy") + std::vector<int>{enter, '0', '1', esc}},
+        {"Esc in the notes", typed("xy") + strokes{esc}},
+        {"Esc in the next date", typed("xy") + strokes{enter, '0', '1', esc}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
         given_three_due();
         const std::string contacts_before = contact_bytes(), events_before = file_bytes();
-        press(std::vector<int>{0, scan::down, 0, scan::alt_c} + r.keys);
+        press(strokes{0, scan::down, 0, scan::alt_c} + r.keys);
         keys.then([&] {
             EXPECT_EQ(pop_num, 1);
             EXPECT_EQ(counter(), "2/3");
@@ -333,7 +327,8 @@ TEST_F(todays_events_test, esc_in_the_call_screen_writes_nothing_and_keeps_the_h
 TEST_F(todays_events_test, a_due_event_of_an_unknown_company_cannot_be_called)
 {
     given_family({make_contact("Acme Tools")},
-                 {event_of("acme tools", "12/21/26", "lower case"), event_of("Acme Tools", "12/22/26", "ok")});
+                 {event_of("acme tools", "12/21/26", "lower case"),
+                  event_of("Acme Tools", "12/22/26", "ok")});
     const std::string contacts_before = contact_bytes(), events_before = file_bytes();
     keys.ext(scan::alt_c).then([&] {
         EXPECT_EQ(notice_window.text(2, 1, 24), "Company not in database!");
@@ -369,7 +364,7 @@ TEST_F(todays_events_test, leaving_gives_the_event_list_its_highlight_back)
     struct row {
         const char* what;
         uint32_t on_entry;
-        std::vector<int> keys;
+        strokes keys;
         uint32_t after;
     };
     const row rows[] = {
@@ -399,14 +394,15 @@ TEST_F(todays_events_test, alt_c_in_the_browser_calls_the_contact_shown_and_keep
         EXPECT_EQ(list_window.text(1, 1, 15), " CALL CONTACT -");
         EXPECT_EQ(list_window.text(11, 4, 49), std::string(baker.company, 49));
     });
-    press(typed("Rang. ") + std::vector<int>{enter} + typed("010527follow up") + std::vector<int>{enter});
+    press(typed("Rang. ") + strokes{enter} + typed("010527follow up") + strokes{enter});
     keys.then([&] {
         EXPECT_EQ(pop_num, 1) << "back in the browser";
         EXPECT_EQ(list_window.text(11, 13, 12), "01/05/27 Tue") << "the next date shown";
         EXPECT_EQ(list_window.text(41, 13, 12), today_text) << "the last date shown";
     }).key(esc);
     play([] { edit_rec(); });
-    EXPECT_EQ(file_bytes(), bytes_of({one, two, three, later, event_of("Baker Inc", "01/05/27", "Follow up")}));
+    const e follow_up = event_of("Baker Inc", "01/05/27", "Follow up");
+    EXPECT_EQ(file_bytes(), bytes_of({one, two, three, later, follow_up}));
     profile called = baker;
     set_field(called.notes, "Rang. Likes email");
     set_field(called.next, "01/05/27 Tue");

@@ -1,17 +1,18 @@
 // A family of contacts and events for the event screens, and readers for the windows they open:
-// the 60-column list window, the 68-column event form and the red notice box.
+// the 60-column list window, the 68-column event form, the red notice box and the pick list.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
 #include "platform/headless.h"
-#include "pop/pop.h"
 #include "platform/video.h"
+#include "pop/pop.h"
 #include "quillmar/contact_store.h"
 #include "quillmar/startup.h"
 #include "quillmar/state.h"

@@ -117,13 +117,13 @@ uint32_t find_event_contact()
     dos_file list(list_file, "r");
     const std::string company(event.company, strnlen(event.company, 49));
     std::string line;
+    // The whole list is searched: it stands in the order of insertion, which compares names
+    // upper-cased, so stopping at the first greater name in byte order would miss ACME after
+    // Abel.
     for (uint32_t k = 1; k <= total && list.read_line(line); ++k) {
         line.resize(std::min<std::size_t>(line.size(), 49));
-        int order = line.compare(company);
-        if (order == 0)
+        if (line == company)
             return k;
-        if (order > 0)
-            break;
     }
     return 0;
 }

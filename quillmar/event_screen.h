@@ -13,7 +13,7 @@ void show_event_slots(uint32_t count, uint32_t current_number);
 // Moves `position` by one of the list keys (PgUp, PgDn, arrows, Home, End) within 1 .. `count`;
 // false for any other scan code.
 bool move_in_event_list(int scan_code, uint32_t& position, uint32_t count);
-// The contact whose company equals `event`'s exactly, by the sorted company list; 0 if none.
+// The contact whose company equals `event`'s exactly, by the company list; 0 if none.
 uint32_t find_event_contact();
 // The red "Company not in database!" box, left open for the caller to close.
 void open_not_in_database();

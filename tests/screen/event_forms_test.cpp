@@ -387,4 +387,20 @@ TEST_F(event_forms_test, alt_v_finds_the_contact_by_its_exact_company)
         EXPECT_EQ(current, r.found == 0 ? 1u : r.found);
     }
 }
+
+// The company list is in the order contacts were inserted (upper-cased), so a look-up that
+// stopped at the first name greater in byte order would miss ACME after Abel.
+TEST_F(event_forms_test, alt_v_finds_a_company_the_byte_order_would_place_earlier)
+{
+    given_family({make_contact("Abel"), make_contact("ACME")},
+                 {event_of("ACME", "12/05/26", "Order paper")});
+    current = 1;
+    event_current = 1;
+    keys.ext(scan::alt_v)
+        .then([&] { EXPECT_EQ(list_window.text(1, 1, 15), " VIEW CONTACT -"); })
+        .key('x')
+        .key(esc);
+    play([] { edit_events(); });
+    EXPECT_EQ(current, 2u);
+}
 }  // namespace

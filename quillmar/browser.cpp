@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/dates.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "pop/pop.h"
@@ -11,11 +10,9 @@
 #include "quillmar/contact_form.h"
 #include "quillmar/contact_screen.h"
 #include "quillmar/contact_store.h"
-#include "quillmar/date_entry.h"
 #include "quillmar/entry.h"
 #include "quillmar/event_forms.h"
 #include "quillmar/help.h"
-#include "quillmar/phone.h"
 #include "quillmar/pick_list.h"
 #include "quillmar/state.h"
 #include "quillmar/todays_events.h"
@@ -147,49 +144,19 @@ next_step read_browser_key()
     }
 }
 
-// Each field is shown as being edited, edited, then shown at rest. False on Esc.
-bool edit_text(char* field, int x, int y, int width)
+// A field is shown as being edited (light green on black) before its editor runs.
+bool edit_field(const contact_field& field)
 {
-    gotoxy(x, y);
-    out(field, 10, 0);
-    gotoxy(x, y);
-    if (entry(field, width, width, 10, 0, 0) == 1)
-        return false;
-    gotoxy(x, y);
-    out(field, 8, 7);
-    return true;
-}
-
-bool edit_phone(char* field, int x, int y)
-{
-    gotoxy(x, y);
-    out(field, 10, 0);
-    gotoxy(x, y);
-    if (enter_phone(field, 0) == 1)
-        return false;
-    gotoxy(x, y);
-    out(field, 8, 7);
-    return true;
-}
-
-bool edit_date(char* field, int x, int y)
-{
-    gotoxy(x, y);
-    out(field, 10, 0);
-    gotoxy(x, y);
-    if (enter_date(field, 0) == 1)
-        return false;
-    cat_day(field);
-    gotoxy(x, y);
-    out(field, 8, 7);
-    return true;
+    gotoxy(field.x, field.y);
+    out(field.text, 10, 0);
+    return type_field(field, 0);
 }
 
 // The company, asked again while it is blank or another contact's.
 bool edit_company()
 {
     for (;;) {
-        if (!edit_text(record.company, 11, 4, 49))
+        if (!edit_field({record.company, field_kind::text, 11, 4, 49}))
             return false;
         uint32_t duplicate = check_duplicate();
         help_scr = 23;
@@ -218,13 +185,10 @@ void edit_current()
     status(73, 7, "@4@F1 @1@Help");
     char orig_company[80];
     std::memcpy(orig_company, record.company, sizeof record.company);
-    bool done = edit_company() && edit_text(record.street, 11, 5, 49) &&
-                edit_text(record.city, 11, 6, 21) && edit_text(record.state, 41, 6, 2) &&
-                edit_text(record.zip, 50, 6, 10) && edit_phone(record.phone, 11, 7) &&
-                edit_text(record.contact, 11, 9, 49) && edit_phone(record.direct, 11, 10) &&
-                edit_phone(record.fax, 41, 10) && edit_date(record.initial, 11, 12) &&
-                edit_date(record.written, 41, 12) && edit_date(record.next, 11, 13) &&
-                edit_date(record.last, 41, 13) && edit_notes();
+    bool done = edit_company();
+    for (const contact_field& field : middle_fields())
+        done = done && edit_field(field);
+    done = done && edit_notes();
     if (!done)
         return;
     if (std::memcmp(record.company, orig_company, 49) != 0)

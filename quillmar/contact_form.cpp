@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "core/dates.h"
 #include "platform/console.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/contact_screen.h"
 #include "quillmar/contact_store.h"
-#include "quillmar/date_entry.h"
 #include "quillmar/entry.h"
 #include "quillmar/event_forms.h"
-#include "quillmar/phone.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -37,36 +34,11 @@ void draw_form()
     draw_contact_labels();
 }
 
-// Runs one text field's editor on an empty bar; false on Esc.
-bool text_field(char* field, int x, int y, int width)
+// A new field's editor runs on an empty bar of the field's width.
+bool new_field(const contact_field& field)
 {
-    paint_bar(x, y, width);
-    if (entry(field, width, width, 10, 0, 1) == 1)
-        return false;
-    gotoxy(x, y);
-    out(field, 8, 7);
-    return true;
-}
-
-bool phone_field(char* field, int x, int y)
-{
-    paint_bar(x, y, 14);
-    if (enter_phone(field, 1) == 1)
-        return false;
-    gotoxy(x, y);
-    out(field, 8, 7);
-    return true;
-}
-
-bool date_field(char* field, int x, int y)
-{
-    paint_bar(x, y, 12);
-    if (enter_date(field, 1) == 1)
-        return false;
-    cat_day(field);
-    gotoxy(x, y);
-    out(field, 8, 7);
-    return true;
+    paint_bar(field.x, field.y, field.width);
+    return type_field(field, 1);
 }
 
 // The company, asked until it is neither blank nor already in the family; false on Esc.
@@ -75,8 +47,7 @@ bool company_field()
     std::memset(record.company, ' ', 49);
     record.company[49] = '\0';
     for (;;) {
-        paint_bar(11, 4, 49);
-        if (entry(record.company, 49, 49, 10, 0, 1) == 1)
+        if (!new_field({record.company, field_kind::text, 11, 4, 49}))
             return false;
         uint32_t duplicate = check_duplicate();
         help_scr = 23;
@@ -84,8 +55,6 @@ bool company_field()
             break;
     }
     help_scr = 14;
-    gotoxy(11, 4);
-    out(record.company, 8, 7);
     return true;
 }
 
@@ -118,15 +87,15 @@ bool notes_field()
 // Types one contact; false when the user left with Esc.
 bool type_contact()
 {
-    if (!company_field() || !text_field(record.street, 11, 5, 49) ||
-        !text_field(record.city, 11, 6, 21) || !text_field(record.state, 41, 6, 2) ||
-        !text_field(record.zip, 50, 6, 10) || !phone_field(record.phone, 11, 7) ||
-        !text_field(record.contact, 11, 9, 49) || !phone_field(record.direct, 11, 10) ||
-        !phone_field(record.fax, 41, 10) || !date_field(record.initial, 11, 12) ||
-        !date_field(record.written, 41, 12) || !date_field(record.next, 11, 13))
+    if (!company_field())
         return false;
-    offer_next_date_event();
-    return date_field(record.last, 41, 13) && notes_field();
+    for (const contact_field& field : middle_fields()) {
+        if (!new_field(field))
+            return false;
+        if (field.text == record.next)
+            offer_next_date_event();
+    }
+    return notes_field();
 }
 }  // namespace
 

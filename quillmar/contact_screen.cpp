@@ -1,22 +1,49 @@
 #include "quillmar/contact_screen.h"
 
+#include "core/dates.h"
 #include "platform/console.h"
 #include "quillmar/contact_store.h"
+#include "quillmar/date_entry.h"
 #include "quillmar/entry.h"
+#include "quillmar/phone.h"
 #include "quillmar/state.h"
 
 namespace {
-struct placed_field {
-    char* text;
-    int x, y;
-};
-
-void show_at(char* text, int x, int y)
+void show_at(const char* text, int x, int y)
 {
     gotoxy(x, y);
     out(text, 8, 7);
 }
+
+// The editor's result: 0 accepted, 1 Esc.
+int run_editor(const contact_field& field, int is_new)
+{
+    switch (field.kind) {
+    case field_kind::phone: return enter_phone(field.text, is_new);
+    case field_kind::date: {
+        int result = enter_date(field.text, is_new);
+        if (result == 0)
+            cat_day(field.text);
+        return result;
+    }
+    case field_kind::text: break;
+    }
+    return entry(field.text, field.width, field.width, 10, 0, is_new);
+}
 }  // namespace
+
+const std::vector<contact_field>& middle_fields()
+{
+    static const std::vector<contact_field> fields = {
+        {record.street, field_kind::text, 11, 5, 49},   {record.city, field_kind::text, 11, 6, 21},
+        {record.state, field_kind::text, 41, 6, 2},     {record.zip, field_kind::text, 50, 6, 10},
+        {record.phone, field_kind::phone, 11, 7, 14},   {record.contact, field_kind::text, 11, 9, 49},
+        {record.direct, field_kind::phone, 11, 10, 14}, {record.fax, field_kind::phone, 41, 10, 14},
+        {record.initial, field_kind::date, 11, 12, 12}, {record.written, field_kind::date, 41, 12, 12},
+        {record.next, field_kind::date, 11, 13, 12},    {record.last, field_kind::date, 41, 13, 12},
+    };
+    return fields;
+}
 
 void draw_contact_rule()
 {
@@ -50,14 +77,18 @@ void show_company_and_street()
 
 void show_lower_fields()
 {
-    const placed_field fields[] = {
-        {record.city, 11, 6},     {record.state, 41, 6},   {record.zip, 50, 6},
-        {record.phone, 11, 7},    {record.contact, 11, 9}, {record.direct, 11, 10},
-        {record.fax, 41, 10},     {record.initial, 11, 12}, {record.written, 41, 12},
-        {record.next, 11, 13},    {record.last, 41, 13},
-    };
-    for (const placed_field& f : fields)
-        show_at(f.text, f.x, f.y);
+    for (const contact_field& field : middle_fields())
+        if (field.text != record.street)
+            show_at(field.text, field.x, field.y);
     gotoxy(11, 15);
     display_notes(147, 49, 8, 7);
+}
+
+bool type_field(const contact_field& field, int is_new)
+{
+    gotoxy(field.x, field.y);
+    if (run_editor(field, is_new) == 1)
+        return false;
+    show_at(field.text, field.x, field.y);
+    return true;
 }

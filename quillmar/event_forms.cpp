@@ -18,23 +18,6 @@
 #include "quillmar/state.h"
 
 namespace {
-const char* const date_label = "    Date:                                  \n\r";
-const char* const company_label = " Company:                                                  \n\r";
-const char* const message_label = " Message:                                                           ";
-
-void open_event_window(const char* title)
-{
-    pop_up(6, 10, 68, 7, 7, 14, 2);
-    set_attr(0x70);
-    cputs(title);
-    set_attr(0x7E);
-    for (int i = 0; i < 68; ++i)
-        putch(0xC4);
-    gotoxy(1, 1);
-    set_attr(0x77);
-    putch(' ');
-}
-
 // A label in white followed by its value in dark grey.
 void label_with_value(const char* label, const char* value)
 {
@@ -75,16 +58,6 @@ bool type_message()
     return entry(event.comment, 58, 58, 10, 0, 1) == 0;
 }
 
-// Waits for a key; F1 shows the help page first and then waits for the key.
-void wait_for_key_with_help()
-{
-    int key;
-    if (read_scan(key) == scan::f1) {
-        help();
-        read_scan(key);
-    }
-}
-
 // One pass of the general form; false when the user left with Esc.
 bool add_one_event()
 {
@@ -92,9 +65,9 @@ bool add_one_event()
     status(73, 7, "@4@F1 @1@Help");
     gotoxy(1, 4);
     set_attr(0x7F);
-    cputs(date_label);
-    cputs(company_label);
-    cputs(message_label);
+    cputs(event_date_label);
+    cputs(event_company_label);
+    cputs(event_message_label);
     if (!type_new_date())
         return false;
     input_bar(5, 49);
@@ -134,7 +107,8 @@ void show_contact_found(uint32_t k)
     set_attr(0x74);
     cprintf(" %s  %.44s", event.date, event.comment);
     hide();
-    wait_for_key_with_help();
+    int key;
+    read_answer(key);
     clear_pop();
 }
 }  // namespace
@@ -144,7 +118,7 @@ void add_event()
     store_status();
     int saved_help = help_scr;
     help_scr = 8;
-    open_event_window(" ADD EVENT -\n\r");
+    open_event_form(" ADD EVENT -\n\r");
     while (add_one_event()) {
     }
     clear_pop();
@@ -156,13 +130,13 @@ void new_event()
 {
     int saved_help = help_scr;
     help_scr = 10;
-    open_event_window(" ADD EVENT -\n\r");
+    open_event_form(" ADD EVENT -\n\r");
     gotoxy(1, 4);
     set_attr(0x7F);
-    cputs(date_label);
+    cputs(event_date_label);
     label_with_value(" Company: ", record.company);
     set_attr(0x7F);
-    cputs(message_label);
+    cputs(event_message_label);
     if (type_new_date()) {
         std::memcpy(event.company, record.company, sizeof event.company);
         if (type_message())
@@ -176,12 +150,12 @@ void call_new_event()
 {
     int saved_help = help_scr;
     help_scr = 11;
-    open_event_window(" ADD EVENT -\n\r");
+    open_event_form(" ADD EVENT -\n\r");
     gotoxy(1, 4);
     label_with_value("    Date: ", record.next);
     label_with_value(" Company: ", record.company);
     set_attr(0x7F);
-    cputs(message_label);
+    cputs(event_message_label);
     std::memcpy(event.company, record.company, sizeof event.company);
     if (type_message())
         save_event();
@@ -269,7 +243,8 @@ void show_contact()
         status(73, 7, "@4@F1 @1@Help");
         open_not_in_database();
         hide();
-        wait_for_key_with_help();
+        int key;
+        read_answer(key);
         clear_pop();
     } else {
         help_scr = 5;

@@ -103,24 +103,16 @@ void update_event()
     events.open(event_file, "r+b");
     load_event(event_current);
     events.close();
-    pop_up(6, 10, 68, 7, 7, 14, 2);
-    set_attr(0x70);
-    cputs(" EDIT EVENT -\n\r");
-    set_attr(0x7E);
-    for (int i = 0; i < 68; ++i)
-        putch(0xC4);
-    gotoxy(1, 1);
-    set_attr(0x77);
-    putch(' ');
+    open_event_form(" EDIT EVENT -\n\r");
     char orig_date[sizeof event.date];
     std::memcpy(orig_date, event.date, sizeof orig_date);
     status(1, 7, " @4@Esc @1@Cancel Add  @4@Enter @1@Accept Value");
     status(73, 7, "@4@F1 @1@Help");
     gotoxy(1, 4);
     set_attr(0x7F);
-    cputs("    Date:                                  \n\r");
-    cputs(" Company:                                                  \n\r");
-    cputs(" Message:                                                           ");
+    cputs(event_date_label);
+    cputs(event_company_label);
+    cputs(event_message_label);
     gotoxy(11, 5);
     out(event.company, 8, 7);
     gotoxy(11, 6);

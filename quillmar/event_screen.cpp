@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "pop/pop.h"
 #include "quillmar/event_store.h"
+#include "quillmar/help.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -142,4 +143,33 @@ int read_scan(int& key)
 {
     key = get_key();
     return key == 0 ? get_key() : 0;
+}
+
+int read_answer(int& key)
+{
+    int scan_code = read_scan(key);
+    if (key == 0 && scan_code == scan::f1) {
+        help();
+        scan_code = read_scan(key);
+    }
+    return scan_code;
+}
+
+const char* const event_date_label = "    Date:                                  \n\r";
+const char* const event_company_label =
+    " Company:                                                  \n\r";
+const char* const event_message_label =
+    " Message:                                                           ";
+
+void open_event_form(const char* title)
+{
+    pop_up(6, 10, 68, 7, 7, 14, 2);
+    set_attr(0x70);
+    cputs(title);
+    set_attr(0x7E);
+    for (int i = 0; i < 68; ++i)
+        putch(0xC4);
+    gotoxy(1, 1);
+    set_attr(0x77);
+    putch(' ');
 }

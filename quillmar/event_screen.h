@@ -19,3 +19,12 @@ uint32_t find_event_contact();
 void open_not_in_database();
 // Reads one key; an extended key's scan code comes back (0 for a character key).
 int read_scan(int& key);
+// The same, but F1 first shows the help page and the key after it is the answer.
+int read_answer(int& key);
+
+// The 68-column window of the event forms, with `title` and its yellow rule.
+void open_event_form(const char* title);
+// The form's labels, from row 4 on, in white.
+extern const char* const event_date_label;
+extern const char* const event_company_label;
+extern const char* const event_message_label;

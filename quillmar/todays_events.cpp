@@ -24,17 +24,6 @@ void legend()
     status(73, 7, "@4@F1 @1@Help ");
 }
 
-// Reads a key; F1 shows the help page first and the next key is the answer.
-int read_answer(int& key)
-{
-    int scan_code = read_scan(key);
-    if (key == 0 && scan_code == scan::f1) {
-        help();
-        scan_code = read_scan(key);
-    }
-    return scan_code;
-}
-
 // The screen of a family without events; false when the user left with Esc.
 bool wait_for_first_event()
 {

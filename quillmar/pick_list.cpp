@@ -104,6 +104,18 @@ move read_move(uint32_t& c)
     return c == before ? move::at_end : move::changed;
 }
 
+// Waits, the cursor in the corner, for a key that does something: a move that would pass either
+// end of the list is read over without drawing.
+move next_move(uint32_t& c)
+{
+    gotoxy(39, 1);
+    move m;
+    do
+        m = read_move(c);
+    while (m == move::at_end);
+    return m;
+}
+
 // Fewer than five names: all of them are drawn once, the highlight moves over them.
 move run_short_list(dos_file& list, uint32_t& c)
 {
@@ -120,11 +132,7 @@ move run_short_list(dos_file& list, uint32_t& c)
             lit = static_cast<int>(c) + first_row - 1;
             paint_entry(lit, 10);
         }
-        gotoxy(39, 1);
-        move m;
-        do
-            m = read_move(c);
-        while (m == move::at_end);
+        move m = next_move(c);
         if (m == move::enter || m == move::esc)
             return m;
     }
@@ -141,11 +149,7 @@ move run_long_list(dos_file& list, uint32_t& c)
             write_row(next_name(list));
         if (c != 0)
             paint_entry(chosen_row(c), 10);
-        gotoxy(39, 1);
-        move m;
-        do
-            m = read_move(c);
-        while (m == move::at_end);
+        move m = next_move(c);
         if (m == move::enter || m == move::esc)
             return m;
     }

@@ -10,7 +10,6 @@
 #include "quillmar/contact_form.h"
 #include "quillmar/contact_screen.h"
 #include "quillmar/contact_store.h"
-#include "quillmar/entry.h"
 #include "quillmar/event_forms.h"
 #include "quillmar/help.h"
 #include "quillmar/pick_list.h"
@@ -167,17 +166,6 @@ bool edit_company()
     return true;
 }
 
-bool edit_notes()
-{
-    gotoxy(11, 15);
-    display_notes(147, 49, 10, 0);
-    if (entry(record.notes, 147, 49, 10, 0, 0) == 1)
-        return false;
-    gotoxy(11, 15);
-    display_notes(147, 49, 8, 7);
-    return true;
-}
-
 // F8: every field in the order of the form; Esc anywhere writes nothing.
 void edit_current()
 {
@@ -188,7 +176,7 @@ void edit_current()
     bool done = edit_company();
     for (const contact_field& field : middle_fields())
         done = done && edit_field(field);
-    done = done && edit_notes();
+    done = done && type_notes(15, 0);
     if (!done)
         return;
     if (std::memcmp(record.company, orig_company, 49) != 0)

@@ -7,7 +7,6 @@
 #include "pop/status.h"
 #include "quillmar/contact_screen.h"
 #include "quillmar/contact_store.h"
-#include "quillmar/entry.h"
 #include "quillmar/event_forms.h"
 #include "quillmar/state.h"
 
@@ -68,22 +67,6 @@ void offer_next_date_event()
     call_new_event();
 }
 
-bool notes_field()
-{
-    set_attr(10);
-    for (int row = 15; row <= 17; ++row) {
-        gotoxy(11, row);
-        for (int i = 0; i < 49; ++i)
-            putch(' ');
-    }
-    gotoxy(11, 15);
-    if (entry(record.notes, 147, 49, 10, 0, 1) == 1)
-        return false;
-    gotoxy(11, 15);
-    display_notes(147, 49, 8, 7);
-    return true;
-}
-
 // Types one contact; false when the user left with Esc.
 bool type_contact()
 {
@@ -95,7 +78,7 @@ bool type_contact()
         if (field.text == record.next)
             offer_next_date_event();
     }
-    return notes_field();
+    return type_notes(15, 1);
 }
 }  // namespace
 

@@ -92,3 +92,24 @@ bool type_field(const contact_field& field, int is_new)
     show_at(field.text, field.x, field.y);
     return true;
 }
+
+bool type_notes(int row, int is_new)
+{
+    if (is_new == 1) {
+        set_attr(10);
+        for (int r = row; r < row + 3; ++r) {
+            gotoxy(11, r);
+            for (int i = 0; i < 49; ++i)
+                putch(' ');
+        }
+    } else {
+        gotoxy(11, row);
+        display_notes(147, 49, 10, 0);
+    }
+    gotoxy(11, row);
+    if (entry(record.notes, 147, 49, 10, 0, is_new) == 1)
+        return false;
+    gotoxy(11, row);
+    display_notes(147, 49, 8, 7);
+    return true;
+}

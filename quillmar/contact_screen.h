@@ -32,3 +32,6 @@ void show_lower_fields();
 // Runs the field's editor with `is_new`, the cursor on the field's first cell, then shows the
 // field at rest (a date with its weekday added). False when the user left with Esc.
 bool type_field(const contact_field& field, int is_new);
+// The notes of `record`, typed from (11, row): a new text starts on three empty bars, an existing
+// one is first shown in the editing colours. Shown at rest afterwards; false on Esc.
+bool type_notes(int row, int is_new);

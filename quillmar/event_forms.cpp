@@ -61,13 +61,7 @@ bool type_message()
 // One pass of the general form; false when the user left with Esc.
 bool add_one_event()
 {
-    status(1, 7, " @4@Esc @1@Cancel Add  @4@Enter @1@Accept Value");
-    status(73, 7, "@4@F1 @1@Help");
-    gotoxy(1, 4);
-    set_attr(0x7F);
-    cputs(event_date_label);
-    cputs(event_company_label);
-    cputs(event_message_label);
+    show_event_form_labels();
     if (!type_new_date())
         return false;
     input_bar(5, 49);

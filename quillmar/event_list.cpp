@@ -106,13 +106,7 @@ void update_event()
     open_event_form(" EDIT EVENT -\n\r");
     char orig_date[sizeof event.date];
     std::memcpy(orig_date, event.date, sizeof orig_date);
-    status(1, 7, " @4@Esc @1@Cancel Add  @4@Enter @1@Accept Value");
-    status(73, 7, "@4@F1 @1@Help");
-    gotoxy(1, 4);
-    set_attr(0x7F);
-    cputs(event_date_label);
-    cputs(event_company_label);
-    cputs(event_message_label);
+    show_event_form_labels();
     gotoxy(11, 5);
     out(event.company, 8, 7);
     gotoxy(11, 6);

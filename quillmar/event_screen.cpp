@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "pop/pop.h"
+#include "pop/status.h"
 #include "quillmar/event_store.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
@@ -172,4 +173,15 @@ void open_event_form(const char* title)
     gotoxy(1, 1);
     set_attr(0x77);
     putch(' ');
+}
+
+void show_event_form_labels()
+{
+    status(1, 7, " @4@Esc @1@Cancel Add  @4@Enter @1@Accept Value");
+    status(73, 7, "@4@F1 @1@Help");
+    gotoxy(1, 4);
+    set_attr(0x7F);
+    cputs(event_date_label);
+    cputs(event_company_label);
+    cputs(event_message_label);
 }

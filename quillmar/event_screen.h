@@ -28,3 +28,5 @@ void open_event_form(const char* title);
 extern const char* const event_date_label;
 extern const char* const event_company_label;
 extern const char* const event_message_label;
+// The legend of the add and edit forms and their three empty labels.
+void show_event_form_labels();

@@ -8,9 +8,9 @@
 #include "platform/keys.h"
 #include "pop/pop.h"
 #include "pop/status.h"
+#include "quillmar/contact_screen.h"
 #include "quillmar/contact_store.h"
 #include "quillmar/date_entry.h"
-#include "quillmar/entry.h"
 #include "quillmar/event_forms.h"
 #include "quillmar/event_screen.h"
 #include "quillmar/event_store.h"
@@ -137,12 +137,8 @@ void draw_call_screen()
 // The notes and the next date; false on Esc.
 bool type_call()
 {
-    gotoxy(11, 12);
-    display_notes(147, 49, 10, 0);
-    if (entry(record.notes, 147, 49, 10, 0, 0) == 1)
+    if (!type_notes(12, 0))
         return false;
-    gotoxy(11, 12);
-    display_notes(147, 49, 8, 7);
     gotoxy(11, 16);
     out(record.next, 10, 0);
     gotoxy(11, 16);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/termination.h"
 
 namespace {
 // A run of records of the old file, [first, first + count), 1-based.
@@ -72,6 +73,7 @@ bool read_record(const record_file& file, uint32_t n, void* out)
 
 bool write_record(const record_file& file, uint32_t n, const void* in)
 {
+    critical_section whole_record;
     dos_file out(file.name, "r+b");
     if (!out.is_open())
         out.open(file.name, "wb");
@@ -80,6 +82,7 @@ bool write_record(const record_file& file, uint32_t n, const void* in)
 
 bool change_records(const record_file& file, const record_change& change)
 {
+    critical_section whole_change;  // a TERM or HUP waits until the file is whole again
     dos_file old_file(file.name, "rb");
     long old_length = old_file.is_open() ? old_file.length() : 0;
     uint32_t total = static_cast<uint32_t>(old_length / file.size);

@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -249,6 +250,7 @@ bool rewrite_record() { return write_record(contacts(), current, &record); }
 
 bool move_record()
 {
+    critical_section contact_and_events;  // the events are renamed before a TERM ends the run
     profile old;
     if (!read_record(contacts(), current, &old))
         return false;
@@ -280,6 +282,7 @@ bool delete_record()
 
 void list_companies()
 {
+    critical_section whole_list;
     if (new_data_file == 1) {
         empty_file(list_file);
         return;
@@ -323,6 +326,7 @@ uint32_t check_duplicate()
 
 void copy_file(const char* from_name, const char* to_name)
 {
+    critical_section whole_copy;
     dos_file to(to_name, "wb");
     dos_file from(from_name, "rb");
     if (to.is_open() && from.is_open())

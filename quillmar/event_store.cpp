@@ -1,6 +1,7 @@
 #include "quillmar/event_store.h"
 
 #include "core/dates.h"
+#include "platform/termination.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/check_delete.h"
@@ -58,6 +59,7 @@ private:
 
 bool create_with_event()
 {
+    critical_section whole_record;
     dos_file out(event_file, "wb");
     return out.write(&event, event_size);
 }

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/termination.h"
 
 namespace fs = std::filesystem;
 
@@ -113,5 +116,27 @@ TEST_F(record_file_test, a_crash_before_the_rename_loses_nothing)
     EXPECT_EQ(read(file.scratch), "AAACCC") << "the survivors were on the disk";
     ASSERT_TRUE(change_records(file, {2, nullptr, 0}));
     EXPECT_EQ(read(file.name), "AAACCC");
+}
+}  // namespace
+
+namespace {
+// A TERM that arrives while the scratch file stands ready waits for the rename: the process ends
+// by the signal, with the new sequence in place.
+TEST_F(record_file_test, a_term_signal_during_a_change_waits_for_the_whole_file)
+{
+    put("AAABBBCCC");
+    pid_t child = fork();
+    if (child == 0) {
+        install_termination_handlers("");
+        record_file_before_replace = [] { raise(SIGTERM); };
+        change_records(file, {1, nullptr, 0});
+        _exit(0);  // not reached: the deferred TERM ends the process first
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(read(file.name), "BBBCCC");
+    EXPECT_EQ(fs::file_size(file.scratch), 0u);
 }
 }  // namespace

@@ -122,4 +122,35 @@ TEST_F(help_test, a_page_without_its_marker_shows_the_notice_until_a_key)
     run(help);
     EXPECT_EQ(all_cells(), before);
 }
+TEST_F(help_test, the_notice_reads_the_bytes_after_the_offset_as_text)
+{
+    // The notice's first line ends at column 38 of its box (screen column 57); a line end in
+    // the bytes that follow goes down a row in the same column, CR LF being one line end.
+    struct row {
+        const char* name;
+        std::string after_offset;
+    };
+    const row rows[] = {
+        {"CR LF", "\r\nXY"},
+        {"LF", "\nXY"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string file;
+        put_page(file, 1, main_page);
+        file.resize(27040, 'q');
+        file += 'q';  // no marker before the offset
+        file += r.after_offset;
+        write_help(file);
+        help_scr = 2;
+        keys = headless_backend();
+        keys.then([&] {
+                EXPECT_EQ(text_at(20, 12, 38), "   OFFSET INVALID: 27041  help_scr = 2");
+                EXPECT_EQ(text_at(58, 13, 2), "XY");
+                EXPECT_EQ(text_at(20, 13, 2), "  ");
+            })
+            .key('k');
+        run(help);
+    }
+}
 }  // namespace

@@ -119,6 +119,19 @@ bool change_records(const record_file& file, const record_change& change)
     return empty_file(file.scratch);
 }
 
+bool insert_record(const record_file& file, uint32_t n, const void* in)
+{
+    long length = 0;
+    {
+        dos_file old_file(file.name, "rb");
+        if (old_file.is_open())
+            length = old_file.length();
+    }
+    const long size = static_cast<long>(file.size);
+    bool at_end = length % size == 0 && static_cast<long>(n) == length / size + 1;
+    return at_end ? write_record(file, n, in) : change_records(file, {0, in, n});
+}
+
 bool empty_file(const std::string& dos_name)
 {
     dos_file out(dos_name, "wb");

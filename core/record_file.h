@@ -35,6 +35,9 @@ struct record_change {
 // Rewrites the file with the change applied, through the scratch file. False, with the record
 // file untouched, when the new sequence could not be written whole.
 bool change_records(const record_file& file, const record_change& change);
+// Makes `in` record n. One past the last record of a file without a partial tail it is simply
+// appended; anywhere else the records after it shift through change_records.
+bool insert_record(const record_file& file, uint32_t n, const void* in);
 
 // Called after the new sequence is on the disk and before it takes the record file's name; tests
 // end the process here to see what a crash at that moment leaves.

@@ -210,13 +210,19 @@ std::size_t dos_file::read(void* buffer, std::size_t size)
         return 0;
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
-    while (done < size && ahead_pos_ < ahead_end_)
-        out[done++] = ahead_[ahead_pos_++];
+    while (done < size && ahead_pos_ < ahead_end_) {
+        char ch = ahead_[ahead_pos_++];
+        if (!(text_ && ch == '\r'))
+            out[done++] = ch;
+    }
     while (done < size) {
         ssize_t got = with_fault_retry(false, [&] { return ::read(fd_, out + done, size - done); });
         if (got <= 0)
             break;
-        done += static_cast<std::size_t>(got);
+        char* end = out + done + got;
+        if (text_)  // a text file reads with its carriage returns dropped
+            end = std::remove(out + done, end, '\r');
+        done = static_cast<std::size_t>(end - out);
     }
     return done;
 }

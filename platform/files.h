@@ -14,8 +14,9 @@
 std::string host_path(const std::string& dos_path);
 
 // A file opened with one of the old modes: "rb", "r+b", "wb", "ab", "r", "w". In the text modes
-// ("r", "w") write() turns each "\n" into CR LF, as the old run-time did, and read_line() drops
-// every carriage return; in the binary modes read_line() takes CR LF or LF as a line end.
+// ("r", "w") write() turns each "\n" into CR LF, as the old run-time did, and read() and
+// read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF as a
+// line end.
 class dos_file {
 public:
     dos_file() = default;

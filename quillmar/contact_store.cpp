@@ -149,22 +149,6 @@ uint32_t insertion_place(const char* company)
     return place != 0 ? place : total + 1;
 }
 
-// Makes `record` number c of the contact file. At the very end of a file without a partial
-// record it is simply appended; anywhere else the file is rewritten through the scratch file.
-bool insert_record(uint32_t c)
-{
-    {
-        dos_file data(data_file, "r+b");
-        long length = data.is_open() ? data.length() : 0;
-        if (length % contact_size == 0 && c == static_cast<uint32_t>(length / contact_size) + 1) {
-            if (!data.is_open())
-                data.open(data_file, "ab");
-            return data.is_open() && data.seek(length) && data.write(&record, contact_size);
-        }
-    }
-    return change_records(contacts(), {0, &record, c});
-}
-
 // The number `record` takes when it replaces record c under its new company name. Compared
 // byte for byte, so upper-case letters come before lower-case ones.
 uint32_t new_place(uint32_t c)
@@ -233,14 +217,14 @@ void load_record(uint32_t n)
 bool save_record()
 {
     if (new_data_file == 1) {
-        if (!insert_record(1))
+        if (!insert_record(contacts(), 1, &record))
             return false;
         new_data_file = 0;
         return true;
     }
     list_companies();
     uint32_t c = insertion_place(record.company);
-    if (!insert_record(c))
+    if (!insert_record(contacts(), c, &record))
         return false;
     current = c;
     return true;

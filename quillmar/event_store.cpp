@@ -20,13 +20,10 @@ class event_dates {
 public:
     event_dates() : file_(event_file, "rb")
     {
-        long length = file_.length();
-        total_ = static_cast<uint32_t>(length / static_cast<long>(event_size));
-        tail_ = length % static_cast<long>(event_size) != 0;
+        total_ = static_cast<uint32_t>(file_.length() / static_cast<long>(event_size));
     }
 
     uint32_t total() const { return total_; }
-    bool has_tail() const { return tail_; }
 
     // cmp_date of record n (1 ... total) against `date`.
     int16_t compare(uint32_t n, const char* date)
@@ -54,7 +51,6 @@ public:
 private:
     dos_file file_;
     uint32_t total_ = 0;
-    bool tail_ = false;
 };
 
 bool create_with_event()
@@ -102,19 +98,12 @@ void save_event()
         return;
     }
     uint32_t records, p;
-    bool tail;
     {
         event_dates dates;
         records = dates.total();
-        tail = dates.has_tail();
         p = dates.first_later(event.date, 1, records);
     }
-    // Appending is safe only where the end of the file is the end of the last record; elsewhere
-    // the records after p shift, which goes through the scratch file.
-    record_file file = event_records();
-    bool done = p == records + 1 && !tail ? write_record(file, p, &event)
-                                          : change_records(file, {0, &event, p});
-    if (!done)
+    if (!insert_record(event_records(), p, &event))
         return;
     event_total = records + 1;
     event_current = p;

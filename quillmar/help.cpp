@@ -179,10 +179,7 @@ help_page read_help_page(long offset)
     page.offset = offset;
     std::string text = read_from(offset - 1);
     if (text.empty() || static_cast<unsigned char>(text[0]) != page_marker) {
-        // Read as text, like the pages: CR LF comes through as one line end.
-        for (std::size_t i = 1; i < text.size() && page.after_marker.size() < 150; ++i)
-            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-                page.after_marker += text[i];
+        page.after_marker = text.substr(std::min<std::size_t>(1, text.size()), 150);
         return page;
     }
     page.marked = true;

@@ -95,6 +95,10 @@ TEST_F(files_test, text_mode_writes_cr_lf_and_lines_read_back_without_it)
     ASSERT_TRUE(in.read_line(line));
     EXPECT_EQ(line, "Baker");
     EXPECT_FALSE(in.read_line(line));
+    char block[32];
+    dos_file whole("c:\\quillmar\\data\\list.lst", "r");
+    EXPECT_EQ(std::string(block, whole.read(block, sizeof block)), "ACME\nBaker\n")
+        << "read() drops the carriage returns as read_line() does";
 }
 
 TEST_F(files_test, binary_records_are_written_in_place_and_read_back)

@@ -154,6 +154,12 @@ int get_key()
     return key.code;
 }
 
+int read_scan(int& key)
+{
+    key = get_key();
+    return key == 0 ? get_key() : 0;
+}
+
 bool key_waiting() { return pending_scan >= 0 || current_backend().key_waiting(); }
 
 void reset_console()

@@ -33,6 +33,9 @@ void restore_rect(int left, int top, int right, int bottom, const void* src);
 
 // Keys: the character code, or 0 and then the scan code on the next call.
 int get_key();
+// A whole key: gives the scan code of an extended key (0 for a character key) and puts its
+// first code, 0 for an extended key, into `key`.
+int read_scan(int& key);
 bool key_waiting();
 
 // Whole screen text window, attribute 7, cursor home, no key half read: a program's start.

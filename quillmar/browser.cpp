@@ -55,12 +55,10 @@ bool wait_for_first_contact()
     while (new_data_file == 1) {
         help_scr = 13;
         hide();
-        int key = get_key();
+        int key;
+        int scan_code = read_scan(key);
         if (key == 27)
             return false;
-        if (key != 0)
-            continue;
-        int scan_code = get_key();
         if (scan_code == scan::f1)
             help();
         else if (scan_code == scan::f4)
@@ -130,8 +128,8 @@ next_step act_on(int scan_code)
 next_step read_browser_key()
 {
     for (;;) {
-        int key = get_key();
-        int scan_code = key == 0 ? get_key() : 0;
+        int key;
+        int scan_code = read_scan(key);
         help_scr = 12;
         if (key == 27)
             return next_step::leave;

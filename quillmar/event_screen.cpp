@@ -140,12 +140,6 @@ void open_not_in_database()
     putch(' ');
 }
 
-int read_scan(int& key)
-{
-    key = get_key();
-    return key == 0 ? get_key() : 0;
-}
-
 int read_answer(int& key)
 {
     int scan_code = read_scan(key);

@@ -17,9 +17,8 @@ bool move_in_event_list(int scan_code, uint32_t& position, uint32_t count);
 uint32_t find_event_contact();
 // The red "Company not in database!" box, left open for the caller to close.
 void open_not_in_database();
-// Reads one key; an extended key's scan code comes back (0 for a character key).
-int read_scan(int& key);
-// The same, but F1 first shows the help page and the key after it is the answer.
+// Reads a whole key as read_scan does, but F1 first shows the help page and the key after it
+// is the answer.
 int read_answer(int& key);
 
 // The 68-column window of the event forms, with `title` and its yellow rule.

@@ -22,14 +22,6 @@ namespace {
 constexpr int contact_size = 431;
 constexpr int event_size = 122;
 
-// Reads one key; an extended key's scan code is read as well and given back (0 otherwise).
-int read_key(int& scan_code)
-{
-    int code = get_key();
-    scan_code = code == 0 ? get_key() : 0;
-    return code;
-}
-
 void show_title()
 {
     pop_up(27, 9, 25, 8, 7, 14, 2);
@@ -48,8 +40,8 @@ void wait_for_any_key()
 {
     status(1, 7, "                            @0@Press a key to proceed.");
     hide();
-    int scan_code;
-    read_key(scan_code);
+    int key;
+    read_scan(key);
 }
 
 void copy_return_address()
@@ -111,8 +103,8 @@ bool password_try()
     clear_input_line();
     int count = 0;
     while (count < password_length) {
-        int scan_code;
-        int key = read_key(scan_code);
+        int key;
+        int scan_code = read_scan(key);
         if (key == 0) {
             if (scan_code == 59)
                 help();

@@ -233,13 +233,7 @@ void show_contact()
     int saved_help = help_scr;
     if (k == 0) {
         help_scr = 20;
-        status(1, 7, "@0@                            Press a key to continue");
-        status(73, 7, "@4@F1 @1@Help");
-        open_not_in_database();
-        hide();
-        int key;
-        read_answer(key);
-        clear_pop();
+        not_in_database_notice(true);
     } else {
         help_scr = 5;
         show_contact_found(k);

@@ -130,14 +130,23 @@ uint32_t find_event_contact()
     return 0;
 }
 
-void open_not_in_database()
+void not_in_database_notice(bool help_allowed)
 {
+    status(1, 7, "@0@                            Press a key to continue");
+    status(73, 7, "@4@F1 @1@Help");
     pop_up(27, 13, 26, 1, 4, 12, 1);
     set_text_color(15);
     cputs("\n\r Company not in database!");
     gotoxy(1, 1);
     set_attr(0x44);
     putch(' ');
+    hide();
+    int key;
+    if (help_allowed)
+        read_answer(key);
+    else
+        read_scan(key);
+    clear_pop();
 }
 
 int read_answer(int& key)

@@ -15,8 +15,9 @@ void show_event_slots(uint32_t count, uint32_t current_number);
 bool move_in_event_list(int scan_code, uint32_t& position, uint32_t count);
 // The contact whose company equals `event`'s exactly, by the company list; 0 if none.
 uint32_t find_event_contact();
-// The red "Company not in database!" box, left open for the caller to close.
-void open_not_in_database();
+// The red "Company not in database!" box with its legend, until a key; F1 shows the help page
+// first when `help_allowed`.
+void not_in_database_notice(bool help_allowed);
 // Reads a whole key as read_scan does, but F1 first shows the help page and the key after it
 // is the answer.
 int read_answer(int& key);

@@ -68,13 +68,7 @@ void call_for_event(uint32_t& due)
     events.close();
     uint32_t k = find_event_contact();
     if (k == 0) {
-        status(1, 7, "@0@                            Press a key to continue");
-        status(73, 7, "@4@F1 @1@Help");
-        open_not_in_database();
-        hide();
-        int key;
-        read_scan(key);
-        clear_pop();
+        not_in_database_notice(false);
     } else {
         load_record(k);
         current = k;
@@ -191,9 +185,7 @@ void days_events()
     legend();
     uint32_t remembered = event_current;
     event_current = 1;
-    for (;;) {
-        if (due == 0)
-            break;
+    while (due > 0) {
         show_event_counter(event_current, due);
         show_event_slots(due, event_current);
         hide();

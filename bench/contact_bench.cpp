@@ -6,10 +6,6 @@
 // write (read, pread, write, copy_file_range, ...), not opens, seeks, flushes or renames.
 //
 //   contact_bench [directory]   (default: a new directory under /tmp)
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,12 +18,15 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/records.h"
 #include "platform/files.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/menu.h"
-#include "quillmar/startup.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/family_files.h"
 
 extern char** environ;
 
@@ -35,31 +34,35 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const first_words[] = {
-    "Acme", "Allied", "Apex", "Atlas", "Beacon", "Blue Ridge", "Bright", "Cascade", "Cedar",
-    "Central", "Coastal", "Crown", "Delta", "Eagle", "Empire", "Evergreen", "First", "Frontier",
-    "Golden", "Granite", "Great Lakes", "Harbor", "Heritage", "Highland", "Horizon", "Keystone",
-    "Lakeside", "Liberty", "Lincoln", "Maple", "Meridian", "Metro", "Midwest", "Mountain",
-    "National", "Northern", "Oak Hill", "Pacific", "Paramount", "Patriot", "Pinnacle", "Pioneer",
-    "Premier", "Prairie", "Quality", "Red Rock", "Regal", "Riverside", "Royal", "Sierra", "Silver",
-    "Southern", "Standard", "Summit", "Sunrise", "Superior", "Tri-State", "United", "Valley",
-    "Western"};
+    "Acme",      "Allied",    "Apex",     "Atlas",     "Beacon",   "Blue Ridge", "Bright",
+    "Cascade",   "Cedar",     "Central",  "Coastal",   "Crown",    "Delta",      "Eagle",
+    "Empire",    "Evergreen", "First",    "Frontier",  "Golden",   "Granite",    "Great Lakes",
+    "Harbor",    "Heritage",  "Highland", "Horizon",   "Keystone", "Lakeside",   "Liberty",
+    "Lincoln",   "Maple",     "Meridian", "Metro",     "Midwest",  "Mountain",   "National",
+    "Northern",  "Oak Hill",  "Pacific",  "Paramount", "Patriot",  "Pinnacle",   "Pioneer",
+    "Premier",   "Prairie",   "Quality",  "Red Rock",  "Regal",    "Riverside",  "Royal",
+    "Sierra",    "Silver",    "Southern", "Standard",  "Summit",   "Sunrise",    "Superior",
+    "Tri-State", "United",    "Valley",   "Western"};
 const char* const trade_words[] = {
-    "Auto Parts", "Bakery", "Builders", "Chemical", "Construction", "Consulting", "Dental",
-    "Design", "Electric", "Engineering", "Equipment", "Farms", "Foods", "Freight", "Furniture",
-    "Glass", "Hardware", "Heating", "Insurance", "Investments", "Landscaping", "Lumber", "Machine",
-    "Marine", "Medical", "Metals", "Mills", "Motors", "Office Supply", "Optical", "Packaging",
-    "Paper", "Plastics", "Plumbing", "Printing", "Realty", "Roofing", "Steel", "Textiles",
-    "Travel"};
+    "Auto Parts", "Bakery",      "Builders",    "Chemical",    "Construction",  "Consulting",
+    "Dental",     "Design",      "Electric",    "Engineering", "Equipment",     "Farms",
+    "Foods",      "Freight",     "Furniture",   "Glass",       "Hardware",      "Heating",
+    "Insurance",  "Investments", "Landscaping", "Lumber",      "Machine",       "Marine",
+    "Medical",    "Metals",      "Mills",       "Motors",      "Office Supply", "Optical",
+    "Packaging",  "Paper",       "Plastics",    "Plumbing",    "Printing",      "Realty",
+    "Roofing",    "Steel",       "Textiles",    "Travel"};
 const char* const ending_words[] = {
-    "Inc.", "Co.", "Corp.", "LLC", "Ltd.", "& Sons", "Group", "Partners", "Associates", "Company",
-    "Services", "Supply", "Industries", "Enterprises", "Holdings", "of America", "Brothers",
-    "International", "Systems", "Works", "Trading", "Wholesale", "Distributors", "Labs",
-    "Solutions", "Agency", "& Co.", "Center", "Studio", "Outfitters"};
-const char* const streets[] = {"Main Street", "Oak Avenue", "Industrial Parkway", "Commerce Drive",
-                               "Harbor Road", "Elm Street", "Route 9", "Market Square"};
-const char* const cities[] = {"Springfield", "Riverton", "Fairview", "Georgetown", "Madison",
-                              "Clinton", "Franklin", "Salem"};
-const char* const people[] = {"Mary Johnson", "James Smith", "Linda Brown", "Robert Davis",
+    "Inc.",       "Co.",         "Corp.",      "LLC",        "Ltd.",         "& Sons",
+    "Group",      "Partners",    "Associates", "Company",    "Services",     "Supply",
+    "Industries", "Enterprises", "Holdings",   "of America", "Brothers",     "International",
+    "Systems",    "Works",       "Trading",    "Wholesale",  "Distributors", "Labs",
+    "Solutions",  "Agency",      "& Co.",      "Center",     "Studio",       "Outfitters"};
+const char* const streets[] = {"Main Street",    "Oak Avenue",   "Industrial Parkway",
+                               "Commerce Drive", "Harbor Road",  "Elm Street",
+                               "Route 9",        "Market Square"};
+const char* const cities[] = {"Springfield", "Riverton", "Fairview", "Georgetown",
+                              "Madison",     "Clinton",  "Franklin", "Salem"};
+const char* const people[] = {"Mary Johnson",    "James Smith",    "Linda Brown", "Robert Davis",
                               "Patricia Miller", "Michael Wilson", "Susan Moore", "David Taylor"};
 
 void put_text(char* field, std::size_t size, const std::string& text)
@@ -226,7 +229,10 @@ void print_row(uint32_t count, const char* name, const usage& figures, const usa
 {
     double ratio = figures.ms / reference.ms;
     std::printf("| %6u | %-34s | %9.2f | %8ld | %6.2f | %s |\n", count, name, figures.ms,
-                figures.syscalls, ratio, aim == 0 ? "      " : ratio < aim ? "< aim " : "OVER  ");
+                figures.syscalls, ratio,
+                aim == 0      ? "      "
+                : ratio < aim ? "< aim "
+                              : "OVER  ");
 }
 
 void bench_family(std::size_t size, int runs, const std::string& dir)
@@ -329,8 +335,9 @@ int main(int argc, char** argv)
     std::printf("Contact store, %s; median of 7 runs (5 at 70,000)\n\n", dir.c_str());
     std::printf("| %6s | %-34s | %9s | %8s | %6s | %s |\n", "family", "operation", "ms", "syscalls",
                 "x cp", "aim   ");
-    std::printf("|-------:|:-----------------------------------|----------:|---------:|-------:|"
-                ":-------|\n");
+    std::printf(
+        "|-------:|:-----------------------------------|----------:|---------:|-------:|"
+        ":-------|\n");
     for (std::size_t size : {1000u, 10000u, 70000u})
         bench_family(size, size >= 70000 ? 5 : 7, dir);
     if (argc <= 1)

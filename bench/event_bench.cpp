@@ -4,11 +4,6 @@
 // Every operation starts from the same family file, restored and flushed to the disk before the
 // clock starts, so no operation pays for writing out its predecessor's data. Read and write
 // system calls come from /proc/<pid>/io (syscr, syscw) before and after.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,10 +14,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/dates.h"
 #include "core/records.h"
-#include "quillmar/event_store.h"
 #include "quillmar/state.h"
+#include "quillmar/store/event_store.h"
 
 extern char** environ;
 
@@ -64,15 +64,16 @@ double median(std::vector<double> values)
 // --- a realistic family ----------------------------------------------------------------------
 
 const char* const names[] = {
-    "Abernathy",  "Baxter",    "Calloway",  "Delacroix", "Ellsworth", "Fairbanks", "Galloway",
-    "Hargrove",   "Ingram",    "Jardine",   "Kessler",   "Lindqvist", "Marchetti", "Northcott",
-    "Okafor",     "Pemberton", "Quintero",  "Rasmussen", "Sorensen",  "Thornbury", "Underhill",
-    "Valdivia",   "Whitcombe", "Yamamoto",  "Zielinski", "Ashford",   "Brightwater", "Coldwell",
-    "Dunmore",    "Eastgate",  "Fernhill",  "Greystone", "Hollis",    "Ironside",  "Kingsley",
+    "Abernathy", "Baxter",    "Calloway", "Delacroix", "Ellsworth", "Fairbanks",   "Galloway",
+    "Hargrove",  "Ingram",    "Jardine",  "Kessler",   "Lindqvist", "Marchetti",   "Northcott",
+    "Okafor",    "Pemberton", "Quintero", "Rasmussen", "Sorensen",  "Thornbury",   "Underhill",
+    "Valdivia",  "Whitcombe", "Yamamoto", "Zielinski", "Ashford",   "Brightwater", "Coldwell",
+    "Dunmore",   "Eastgate",  "Fernhill", "Greystone", "Hollis",    "Ironside",    "Kingsley",
 };
 const char* const kinds[] = {
-    "Industries", "& Sons", "Supply Co.", "Logistics", "Partners LLP", "Hardware", "Printing",
-    "Insurance Agency", "Electric", "Dental Group", "Builders Inc.", "Office Systems",
+    "Industries",   "& Sons",       "Supply Co.",    "Logistics",
+    "Partners LLP", "Hardware",     "Printing",      "Insurance Agency",
+    "Electric",     "Dental Group", "Builders Inc.", "Office Systems",
 };
 const char* const messages[] = {
     "Call about the renewal of the service contract",
@@ -207,8 +208,8 @@ measure time_cp(const bench_family& fam, const std::string& copy)
 
 void print_row(std::size_t n, const char* what, const measure& m, double reference)
 {
-    std::printf("%8zu  %-34s %10.3f %8ld %8ld %8.2f\n", n, what, m.ms, m.calls.syscr,
-                m.calls.syscw, m.ms / reference);
+    std::printf("%8zu  %-34s %10.3f %8ld %8ld %8.2f\n", n, what, m.ms, m.calls.syscr, m.calls.syscw,
+                m.ms / reference);
 }
 
 void run_family(const fs::path& dir, std::size_t n)
@@ -228,8 +229,8 @@ void run_family(const fs::path& dir, std::size_t n)
     print_row(n, "reference: /bin/cp of the file", cp, cp.ms);
 
     auto insert_at = [&](std::size_t index, const std::string& date) {
-        return time_op(fam, [&, index, date] { event = make_event(date, index + 1); },
-                       [] { save_event(); });
+        return time_op(
+            fam, [&, index, date] { event = make_event(date, index + 1); }, [] { save_event(); });
     };
     print_row(n, "insert early (1%)", insert_at(n / 100, recs[n / 100].date), cp.ms);
     print_row(n, "insert middle (50%)", insert_at(n / 2, recs[n / 2].date), cp.ms);
@@ -246,17 +247,20 @@ void run_family(const fs::path& dir, std::size_t n)
         [] { move_event(); });
     print_row(n, "re-date the first to the end", redate, cp.ms);
 
-    measure remove = time_op(fam, [] { event_current = 1; }, [] { delete_event(); });
+    measure remove = time_op(
+        fam, [] { event_current = 1; }, [] { delete_event(); });
     print_row(n, "delete the first", remove, cp.ms);
 
     uint32_t due = 0;
-    measure open_today = time_op(fam, [] {}, [&] {
-        due = count_due_events();
-        events.open(event_file, "rb");
-        for (uint32_t slot = 1; slot <= 5 && slot <= due; ++slot)
-            load_event(slot);
-        events.close();
-    });
+    measure open_today = time_op(
+        fam, [] {},
+        [&] {
+            due = count_due_events();
+            events.open(event_file, "rb");
+            for (uint32_t slot = 1; slot <= 5 && slot <= due; ++slot)
+                load_event(slot);
+            events.close();
+        });
     char what[64];
     std::snprintf(what, sizeof what, "open today's events (%u due)", due);
     print_row(n, what, open_today, cp.ms);

@@ -1,8 +1,8 @@
 #include "core/dates.h"
 
-#include "platform/clock.h"
-
 #include <cstring>
+
+#include "platform/clock.h"
 
 char today[16] = {};
 

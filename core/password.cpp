@@ -1,8 +1,8 @@
 #include "core/password.h"
 
-#include <argon2.h>
-
 #include <cstdlib>
+
+#include <argon2.h>
 
 namespace {
 // The salt only has to keep this program's digests apart from other programs' ones; it is not

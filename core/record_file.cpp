@@ -68,7 +68,8 @@ uint32_t record_count(const record_file& file)
 bool read_record(const record_file& file, uint32_t n, void* out)
 {
     dos_file in(file.name, "rb");
-    return in.is_open() && n >= 1 && in.seek(byte_of(file, n)) && in.read(out, file.size) == file.size;
+    return in.is_open() && n >= 1 && in.seek(byte_of(file, n)) &&
+           in.read(out, file.size) == file.size;
 }
 
 bool write_record(const record_file& file, uint32_t n, const void* in)

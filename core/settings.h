@@ -47,7 +47,8 @@ struct quillmar_settings {
     int16_t split_records_over_pages;  // 105992
 };
 
-#define QM_AT(field, offset) (quillmar_settings_offset + offsetof(quillmar_settings, field) == (offset))
+#define QM_AT(field, offset) \
+    (quillmar_settings_offset + offsetof(quillmar_settings, field) == (offset))
 static_assert(QM_AT(confirm, 94670) && QM_AT(password_on, 94672) &&
               QM_AT(global_phone_override, 94674) && QM_AT(envelope_capability, 94680) &&
               QM_AT(default_area_code, 94748) && QM_AT(family, 94775) && QM_AT(password, 94784) &&

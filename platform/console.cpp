@@ -80,21 +80,14 @@ void clrscr()
 void putch(int ch)
 {
     switch (ch) {
-    case '\n':
-        next_row();
-        return;
-    case '\r':
-        state.curx = 1;
-        return;
-    case '\a':
-        current_backend().beep();
-        return;
+    case '\n': next_row(); return;
+    case '\r': state.curx = 1; return;
+    case '\a': current_backend().beep(); return;
     case '\b':
         if (state.curx > 1)
             --state.curx;
         return;
-    default:
-        break;
+    default: break;
     }
     put_cell(state.winleft + state.curx - 1, state.wintop + state.cury - 1,
              static_cast<unsigned char>(ch), static_cast<unsigned char>(state.attribute));

@@ -11,7 +11,7 @@ fault_handler installed = nullptr;
 int dos_error_code(int error)
 {
     switch (error) {
-    case EROFS: return 0;   // write-protected disk
+    case EROFS: return 0;  // write-protected disk
     case ENXIO:
     case ENODEV:
     case ENOENT:

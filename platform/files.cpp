@@ -1,16 +1,15 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/fault.h"
 
@@ -138,7 +137,8 @@ std::string host_path(const std::string& dos_path)
         return dos_path;
     std::string base;
     std::string rest = dos_path;
-    if (dos_path.size() >= 2 && dos_path[1] == ':' && std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
+    if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
         base = drive_root(dos_path[0]);
         if (base.empty())
             base = "/nonexistent-drive-" + lower(dos_path.substr(0, 1));
@@ -245,7 +245,8 @@ bool dos_file::write(const void* buffer, std::size_t size)
     }
     std::size_t done = 0;
     while (done < size) {
-        ssize_t put = with_fault_retry(true, [&] { return ::write(fd_, data + done, size - done); });
+        ssize_t put =
+            with_fault_retry(true, [&] { return ::write(fd_, data + done, size - done); });
         if (put < 0)
             return false;
         if (put == 0) {  // a full disk that reports no error: treat it as the fault it is
@@ -320,10 +321,11 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
     off_t in_at = offset;
     while (count > 0) {
         ssize_t moved = with_fault_retry(true, [&] {
-            return ::copy_file_range(from.fd_, &in_at, fd_, nullptr, static_cast<std::size_t>(count), 0);
+            return ::copy_file_range(from.fd_, &in_at, fd_, nullptr,
+                                     static_cast<std::size_t>(count), 0);
         });
-        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                          errno == EBADF))
+        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                          errno == EOPNOTSUPP || errno == EBADF))
             break;  // not offered for this pair of files: copy through a buffer below
         if (moved <= 0)
             return false;
@@ -332,7 +334,8 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
     char block[65536];
     while (count > 0) {
         std::size_t want = std::min<std::size_t>(sizeof block, static_cast<std::size_t>(count));
-        ssize_t got = with_fault_retry(false, [&] { return ::pread(from.fd_, block, want, in_at); });
+        ssize_t got =
+            with_fault_retry(false, [&] { return ::pread(from.fd_, block, want, in_at); });
         if (got <= 0 || !write(block, static_cast<std::size_t>(got)))
             return false;
         in_at += got;

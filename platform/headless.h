@@ -22,8 +22,8 @@ public:
     // is then exactly as the user would see it).
     using check = std::function<void()>;
 
-    headless_backend& key(int code);           // a character key
-    headless_backend& ext(int scan_code);      // an extended key: 0 then scan_code
+    headless_backend& key(int code);       // a character key
+    headless_backend& ext(int scan_code);  // an extended key: 0 then scan_code
     headless_backend& text(const std::string& typed);
     headless_backend& then(check step);
 

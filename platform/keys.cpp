@@ -56,8 +56,8 @@ int tilde_key_scan(int n, modifier mod)
         int n, plain, ctrl;
     };
     static constexpr tilde_key keys[] = {
-        {1, 71, 119}, {7, 71, 119}, {4, 79, 117}, {8, 79, 117}, {2, 82, 146},
-        {3, 83, 147}, {5, 73, 132}, {6, 81, 118},
+        {1, 71, 119}, {7, 71, 119}, {4, 79, 117}, {8, 79, 117},
+        {2, 82, 146}, {3, 83, 147}, {5, 73, 132}, {6, 81, 118},
     };
     for (const tilde_key& key : keys)
         if (key.n == n)

@@ -1,11 +1,5 @@
 #include "platform/terminal.h"
 
-#include <curses.h>
-#include <langinfo.h>
-#include <term.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +8,12 @@
 #include <exception>
 #include <map>
 #include <string>
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -118,8 +118,8 @@ void terminal_backend::draw_cell(int index, unsigned char ch, unsigned char attr
         extra = A_BOLD;
     wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), L'\0'};
     cchar_t cell;
-    setcchar(&cell, text, extra, static_cast<short>(has_colors() ? pair_for(curses_fg, curses_bg) : 0),
-             nullptr);
+    setcchar(&cell, text, extra,
+             static_cast<short>(has_colors() ? pair_for(curses_fg, curses_bg) : 0), nullptr);
     mvwadd_wch(stdscr, index / screen_cols, index % screen_cols, &cell);
 }
 

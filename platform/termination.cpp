@@ -1,12 +1,12 @@
 #include "platform/termination.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#include <termios.h>
+#include <unistd.h>
 
 #include "platform/backend.h"
 

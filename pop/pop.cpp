@@ -1,8 +1,7 @@
-#include <initializer_list>
-
 #include "pop/pop.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/console.h"
 #include "platform/termination.h"

@@ -10,10 +10,10 @@
 
 // One open level: what it covered and the console state to go back to.
 struct pop_info {
-    int16_t x, y;          // left and top of the text area
-    int16_t wide, high;    // size of the text area
-    int16_t curx, cury;    // cursor before the window opened, relative to the text window then
-    char image[3680];      // the saved rectangle, character/attribute pairs row by row
+    int16_t x, y;        // left and top of the text area
+    int16_t wide, high;  // size of the text area
+    int16_t curx, cury;  // cursor before the window opened, relative to the text window then
+    char image[3680];    // the saved rectangle, character/attribute pairs row by row
     int16_t winl, winr, wint, winb;  // the text window before
     int16_t att;                     // the text attribute before
 };

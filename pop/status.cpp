@@ -67,8 +67,8 @@ void status(int start, int bg, const char* mess)
 void store_status()
 {
     for (int col = 1; col <= screen_cols; ++col)
-        stored[col - 1] = static_cast<uint16_t>(cell_char(col, status_row) |
-                                                cell_attr(col, status_row) << 8);
+        stored[col - 1] =
+            static_cast<uint16_t>(cell_char(col, status_row) | cell_attr(col, status_row) << 8);
 }
 
 void replace_status()

@@ -1,10 +1,9 @@
-#include <initializer_list>
-
 #include "quillmar/help.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -27,7 +26,9 @@ struct saved_area {
     std::vector<unsigned char> cells;
 
     saved_area(int l, int t, int r, int b)
-        : left(std::max(l, 1)), top(std::max(t, 1)), right(std::min(r, 80)),
+        : left(std::max(l, 1)),
+          top(std::max(t, 1)),
+          right(std::min(r, 80)),
           bottom(std::min(b, 25)),
           cells(static_cast<std::size_t>((right - left + 1) * (bottom - top + 1) * 2))
     {
@@ -44,7 +45,8 @@ struct saved_console {
     saved_console()
     {
         for (int col = 1; col <= 80; ++col)
-            status_row[col - 1] = static_cast<uint16_t>(cell_char(col, 25) | cell_attr(col, 25) << 8);
+            status_row[col - 1] =
+                static_cast<uint16_t>(cell_char(col, 25) | cell_attr(col, 25) << 8);
     }
     void restore() const
     {

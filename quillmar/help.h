@@ -14,7 +14,7 @@ void show(int left, int y, int right, int bg, const char* mess);
 // A page of the help file, as read from its offset.
 struct help_page {
     long offset = 0;
-    bool marked = false;  // the marker byte stood at offset - 1
+    bool marked = false;       // the marker byte stood at offset - 1
     std::string after_marker;  // without a marker: the 150 bytes that follow, for the notice
     int left = 0, top = 0, right = 0, bottom = 0;  // the text window, kept on the screen
     int hx = 1, hy = 1;                            // cursor rest, within the text window

@@ -5,13 +5,13 @@
 #include "platform/sound.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/browser.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/event_list.h"
 #include "quillmar/help.h"
-#include "quillmar/startup.h"
-#include "quillmar/todays_events.h"
+#include "quillmar/screens/browser.h"
+#include "quillmar/screens/event_list.h"
+#include "quillmar/screens/todays_events.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
 // Columns 28 to 66 of the title bar.
@@ -52,12 +52,6 @@ void draw_menu_window()
 }
 }  // namespace
 
-void refresh_family_files()
-{
-    copy_file(data_file, backup_contact_file);
-    list_companies();
-}
-
 void menu()
 {
     get_today();
@@ -72,7 +66,7 @@ void menu()
         refresh_family_files();
         int key = get_key();
         if (key == 27 || key == '0')
-            end_run(0);
+            return;
         if (key == '1') {
             edit_rec();
         } else if (key == '2') {

@@ -1,8 +1,5 @@
-// The main menu: the title bar, the five functions and the end of the run.
+// The main menu: the title bar and the five functions.
 #pragma once
 
-[[noreturn]] void menu();
-
-// What the main menu does before it waits for each key: the contact backup is copied afresh
-// and the company name list rebuilt.
-void refresh_family_files();
+// Returns when the user ends the run (Esc or 0); the start-up shell then closes the program.
+void menu();

@@ -4,7 +4,8 @@
 
 // 32-byte alignment keeps the object where the link step puts it, whatever the compiler's rule
 // for objects of this size.
-alignas(32) __attribute__((section(".qm_settings"), used)) const quillmar_settings settings_image = {
+alignas(32) __attribute__((section(".qm_settings"),
+                           used)) const quillmar_settings settings_image = {
     .lead = {},
     .confirm = 1,
     .password_on = 0,

@@ -1,5 +1,3 @@
-#include <initializer_list>
-
 #include "quillmar/startup.h"
 
 #include <cstring>
@@ -11,17 +9,15 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/termination.h"
+#include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/error_handler.h"
 #include "quillmar/help.h"
 #include "quillmar/menu.h"
 #include "quillmar/state.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
-constexpr int contact_size = 431;
-constexpr int event_size = 122;
-
 void show_title()
 {
     pop_up(27, 9, 25, 8, 7, 14, 2);
@@ -52,21 +48,6 @@ void copy_return_address()
     copy_setting(user_city, block.user_city, sizeof block.user_city);
     copy_setting(user_state, block.user_state, sizeof block.user_state);
     copy_setting(user_zip, block.user_zip, sizeof block.user_zip);
-}
-
-// Counts the whole records of a file; a partial record at its end does not count.
-uint32_t count_records(const char* name, long record_size, int& empty_flag)
-{
-    empty_flag = 0;
-    dos_file file;
-    if (!file.open(name, "rb")) {
-        empty_flag = 1;
-        return 0;
-    }
-    auto count = static_cast<uint32_t>(file.length() / record_size);
-    if (count == 0)
-        empty_flag = 1;
-    return count;
 }
 
 void draw_password_screen()
@@ -143,48 +124,6 @@ void end_run(int status_code)
     end_program(status_code);
 }
 
-void make_file_names()
-{
-    const volatile quillmar_settings& block = settings_block();
-    copy_setting(prog_dir, block.prog_dir, sizeof block.prog_dir);
-    copy_setting(data_dir, block.data_dir, sizeof block.data_dir);
-    for (char* name : {temp_file, list_file, backup_contact_file, backup_event_file, data_file,
-                       event_file})
-        std::strcpy(name, data_dir);
-    std::strcpy(help_file, prog_dir);
-    data_dir[find_end(data_dir)] = '\0';
-    prog_dir[find_end(prog_dir)] = '\0';
-
-    str_add(temp_file, "temp.tmp");
-    for (char* name : {list_file, backup_contact_file, backup_event_file, data_file, event_file})
-        str_add(name, family);
-    str_add(help_file, "quillmar.hlp");
-    str_add(list_file, ".lst");
-    str_add(backup_contact_file, ".bkc");
-    str_add(backup_event_file, ".bke");
-    str_add(data_file, ".dat");
-    str_add(event_file, ".evn");
-
-    if (!dos_file(help_file, "r").is_open())
-        emergency();
-    total = find_total();
-    event_total = find_event_total();
-}
-
-uint32_t find_total() { return count_records(data_file, contact_size, new_data_file); }
-uint32_t find_event_total() { return count_records(event_file, event_size, new_event_file); }
-
-void emergency()
-{
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
-    print_closing_message("ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
-    end_program(0);
-}
-
 void get_password()
 {
     draw_password_screen();
@@ -212,4 +151,5 @@ void quillmar_main()
     clear_pop();
     install_fault_handler(dos_error_handler);
     menu();
+    end_run(0);
 }

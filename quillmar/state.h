@@ -6,17 +6,17 @@
 #include "core/records.h"
 
 // Settings, as the program started with them (setup changes them only in the program file).
-extern int confirm;                   // 1: deletions ask for Y first
-extern int password_on;               // 1: the start-up password is asked
-extern int global_phone_override;     // 1: phone numbers are typed free-form
-extern int envelope_capability;       // 1: the printer takes envelopes
+extern int confirm;                // 1: deletions ask for Y first
+extern int password_on;            // 1: the start-up password is asked
+extern int global_phone_override;  // 1: phone numbers are typed free-form
+extern int envelope_capability;    // 1: the printer takes envelopes
 extern int lines_per_page, left_margin, right_margin, top_margin, bottom_margin;
 extern int hard_page_break, eject_page_when_done, split_records_over_pages;
-extern char default_area_code[4];     // used by the phone template
+extern char default_area_code[4];  // used by the phone template
 
 // Working copies of the text settings.
-extern char family[20];               // data family: the base name of the data files
-extern unsigned char password[21];    // digest of the start-up password (20 raw bytes)
+extern char family[20];             // data family: the base name of the data files
+extern unsigned char password[21];  // digest of the start-up password (20 raw bytes)
 extern char user_name[51], user_street[51], user_city[41], user_state[3], user_zip[11];
 extern char prog_dir[60], data_dir[60];  // trimmed by make_file_names
 
@@ -39,8 +39,8 @@ extern uint32_t event_current;  // its 1-based number
 extern uint32_t event_total;    // events in the file
 extern int new_event_file;      // 1 when the event file has no whole record
 
-extern int help_scr;  // help page of the screen in control
-extern int overwrite; // field editor mode: 1 overwrite, 0 insert; kept for the whole run
+extern int help_scr;   // help page of the screen in control
+extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run
 
 // Takes every global back to how the program starts: settings from the settings block, no
 // family files named yet, help page 1.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages of scripts/packages.txt that are missing: the build's and the
+# tests'.
 set -euo pipefail
+cd "$(dirname "$0")"
 
-packages=(g++ cmake make pkg-config libncurses-dev libargon2-dev libgtest-dev libbenchmark-dev tmux faketime)
+mapfile -t packages < <(grep -v '^#' packages.txt | grep -v '^$')
 
 missing=()
 for package in "${packages[@]}"; do

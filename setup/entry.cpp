@@ -1,6 +1,6 @@
 #include "setup/entry.h"
 
-#include "quillmar/field_editor.h"
+#include "fields/field_editor.h"
 
 int setup_entry(char* input, int max, int line, int fg, int bg, int is_new)
 {

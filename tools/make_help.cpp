@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int screen_columns = 80;
-constexpr int last_page_row = 24; // row 25 is the status line
+constexpr int last_page_row = 24;  // row 25 is the status line
 // The viewer reads a line as fgets does into 200 bytes: 199 characters, its line end included.
 // A longer line would be split and push every later line down a row.
 constexpr std::size_t max_line_chars = 198;
@@ -44,10 +44,10 @@ constexpr char page_marker = '\xDB';
 struct page {
     std::string source;
     std::optional<long> offset;
-    std::optional<std::vector<int>> window; // left, top, right, bottom
-    std::optional<std::vector<int>> cursor; // hx, hy
+    std::optional<std::vector<int>> window;  // left, top, right, bottom
+    std::optional<std::vector<int>> cursor;  // hx, hy
     std::vector<std::string> lines;
-    int first_text_line = 0; // line number of the first text line in the source
+    int first_text_line = 0;  // line number of the first text line in the source
 
     int left() const { return (*window)[0]; }
     int top() const { return (*window)[1]; }
@@ -203,8 +203,8 @@ std::optional<shown_line> show_line(const std::string& line, std::string& proble
     for (std::size_t i = 0; i < line.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
         if (c < 32 || c > 126) {
-            problem = "character " + std::to_string(c) + " at column " + std::to_string(i + 1)
-                      + " (printable ASCII only)";
+            problem = "character " + std::to_string(c) + " at column " + std::to_string(i + 1) +
+                      " (printable ASCII only)";
             return std::nullopt;
         }
         if (c != '@') {
@@ -215,12 +215,12 @@ std::optional<shown_line> show_line(const std::string& line, std::string& proble
         const std::size_t close = line.find('@', i + 1);
         const std::string digits =
             close == std::string::npos ? "" : line.substr(i + 1, close - i - 1);
-        const bool well_formed = !digits.empty() && digits.size() <= 2
-                                 && std::all_of(digits.begin(), digits.end(),
-                                                [](char d) { return d >= '0' && d <= '9'; });
+        const bool well_formed =
+            !digits.empty() && digits.size() <= 2 &&
+            std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; });
         if (!well_formed || std::stoi(digits) > 15) {
-            problem = "bad colour switch at column " + std::to_string(i + 1)
-                      + " (write @n@ with n from 0 to 15; '@' cannot stand as text)";
+            problem = "bad colour switch at column " + std::to_string(i + 1) +
+                      " (write @n@ with n from 0 to 15; '@' cannot stand as text)";
             return std::nullopt;
         }
         coloured = true;
@@ -244,17 +244,17 @@ void check_geometry(const page& p, error_log& errors)
         errors.add(where, "frame would cover the status line: bottom must be 23 or less");
     // A page ending on row 22 or above casts a shadow two columns right and one row down.
     if (p.bottom() <= last_page_row - 2 && p.right() + 5 > screen_columns)
-        errors.add(where, "shadow would pass column 80: with bottom " + std::to_string(p.bottom())
-                              + " right must be 75 or less");
+        errors.add(where, "shadow would pass column 80: with bottom " + std::to_string(p.bottom()) +
+                              " right must be 75 or less");
 }
 
 void check_text(const page& p, error_log& errors)
 {
     if (static_cast<int>(p.lines.size()) > p.height())
-        errors.add(p.source, std::to_string(p.lines.size()) + " text lines, but the window has "
-                                 + std::to_string(p.height()) + " rows");
+        errors.add(p.source, std::to_string(p.lines.size()) + " text lines, but the window has " +
+                                 std::to_string(p.height()) + " rows");
 
-    std::vector<std::string> cells; // what each row shows, for the cursor check
+    std::vector<std::string> cells;  // what each row shows, for the cursor check
     bool shows_anything = false;
     for (std::size_t k = 0; k < p.lines.size(); ++k) {
         const std::string where = at_line(p.source, p.first_text_line + static_cast<int>(k));
@@ -268,12 +268,12 @@ void check_text(const page& p, error_log& errors)
         }
         cells.push_back(shown->cells);
         if (line.size() > max_line_chars)
-            errors.add(where, "line has " + std::to_string(line.size())
-                                  + " characters with its switches; the viewer reads 198");
+            errors.add(where, "line has " + std::to_string(line.size()) +
+                                  " characters with its switches; the viewer reads 198");
         if (static_cast<int>(shown->cells.size()) > p.width())
-            errors.add(where, "line shows " + std::to_string(shown->cells.size())
-                                  + " characters, the window is " + std::to_string(p.width())
-                                  + " wide");
+            errors.add(where, "line shows " + std::to_string(shown->cells.size()) +
+                                  " characters, the window is " + std::to_string(p.width()) +
+                                  " wide");
         for (std::size_t c = 0; c < shown->cells.size(); ++c) {
             if (shown->cells[c] == ' ')
                 continue;
@@ -290,11 +290,11 @@ void check_text(const page& p, error_log& errors)
     const int hx = (*p.cursor)[0];
     const int hy = (*p.cursor)[1];
     if (hx < 1 || hx > p.width() || hy < 1 || hy > p.height()) {
-        errors.add(p.source, "cursor " + std::to_string(hx) + ", " + std::to_string(hy)
-                                 + " is outside the " + std::to_string(p.width()) + " x "
-                                 + std::to_string(p.height()) + " window");
-    } else if (hy <= static_cast<int>(cells.size())
-               && hx <= static_cast<int>(cells[hy - 1].size()) && cells[hy - 1][hx - 1] != ' ') {
+        errors.add(p.source, "cursor " + std::to_string(hx) + ", " + std::to_string(hy) +
+                                 " is outside the " + std::to_string(p.width()) + " x " +
+                                 std::to_string(p.height()) + " window");
+    } else if (hy <= static_cast<int>(cells.size()) &&
+               hx <= static_cast<int>(cells[hy - 1].size()) && cells[hy - 1][hx - 1] != ' ') {
         // The viewer writes a blank where the cursor rests.
         errors.add(p.source, "cursor rests on text and would blank it; choose a blank cell");
     }
@@ -305,9 +305,9 @@ std::string page_bytes(const page& p)
     const auto& w = *p.window;
     const auto& c = *p.cursor;
     std::string out(1, page_marker);
-    out += std::to_string(w[0]) + ", " + std::to_string(w[1]) + ", " + std::to_string(w[2])
-           + ", " + std::to_string(w[3]) + " " + std::to_string(c[0]) + ", "
-           + std::to_string(c[1]) + " " + std::to_string(p.lines.size()) + "\r\n";
+    out += std::to_string(w[0]) + ", " + std::to_string(w[1]) + ", " + std::to_string(w[2]) + ", " +
+           std::to_string(w[3]) + " " + std::to_string(c[0]) + ", " + std::to_string(c[1]) + " " +
+           std::to_string(p.lines.size()) + "\r\n";
     for (const std::string& line : p.lines)
         out += line + "\r\n";
     return out;
@@ -328,11 +328,11 @@ void check_layout(const std::vector<page>& pages, error_log& errors)
         const long size = static_cast<long>(page_bytes(p).size());
         const long room = *next.offset - *p.offset;
         if (size > room)
-            errors.add(p.source, "page at offset " + std::to_string(*p.offset) + " takes "
-                                     + std::to_string(size) + " bytes, but only "
-                                     + std::to_string(room) + " fit before the page at offset "
-                                     + std::to_string(*next.offset) + " (" + next.source
-                                     + "); shorten it by " + std::to_string(size - room));
+            errors.add(p.source, "page at offset " + std::to_string(*p.offset) + " takes " +
+                                     std::to_string(size) + " bytes, but only " +
+                                     std::to_string(room) + " fit before the page at offset " +
+                                     std::to_string(*next.offset) + " (" + next.source +
+                                     "); shorten it by " + std::to_string(size - room));
     }
 }
 
@@ -384,14 +384,14 @@ bool write_file(const std::string& path, const std::string& bytes)
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
-        std::cerr << "make_help: cannot rename " << temp << " to " << path << ": "
-                  << ec.message() << '\n';
+        std::cerr << "make_help: cannot rename " << temp << " to " << path << ": " << ec.message()
+                  << '\n';
         return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -5,8 +5,6 @@
 //                                                   at OFFSET of the file
 //   settings_check verify-quillmar PROGRAM          fails unless every default of the contact
 //                                                   manager stands at its offset
-#include <elf.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <elf.h>
 
 #include "core/password.h"
 
@@ -60,8 +60,8 @@ int pad(const char* stage1, long offset, const char* template_path, const char* 
         std::cerr << stage1 << ": the program's headers reach past offset " << offset << "\n";
         return 1;
     }
-    std::string script = "qm_settings_pad_size = " + std::to_string(size) + ";\n" +
-                         read_file(template_path);
+    std::string script =
+        "qm_settings_pad_size = " + std::to_string(size) + ";\n" + read_file(template_path);
     if (read_file(out_path) != script)  // an unchanged script must not relink the program
         std::ofstream(out_path, std::ios::binary) << script;
     return 0;
@@ -73,7 +73,10 @@ struct expected_slot {
     const char* name;
 };
 
-std::string word(int value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
+std::string word(int value)
+{
+    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
 std::string text(const std::string& characters) { return characters + '\0'; }
 std::string padded(const std::string& characters, std::size_t width)
 {

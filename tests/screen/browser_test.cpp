@@ -1,14 +1,14 @@
 // The contact browser on scripted keys: the form's cells for a known contact, stepping, the pick
 // list, editing in place and by re-placement, the refused company, deleting with and without the
 // confirmation, and the family whose last contact goes.
-#include "quillmar/browser.h"
-
-#include <gtest/gtest.h>
+#include "quillmar/screens/browser.h"
 
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/video.h"
 #include "quillmar/menu.h"
@@ -86,11 +86,11 @@ TEST_F(browser_test, shows_a_known_contact_in_its_cells_and_colours)
             const char* text;
         };
         const value values[] = {
-            {"company", 11, 4, known.company}, {"street", 11, 5, known.street},
-            {"city", 11, 6, known.city},       {"state", 41, 6, known.state},
-            {"zip", 50, 6, known.zip},         {"phone", 11, 7, known.phone},
-            {"contact", 11, 9, known.contact}, {"direct", 11, 10, known.direct},
-            {"fax", 41, 10, known.fax},        {"initial", 11, 12, known.initial},
+            {"company", 11, 4, known.company},  {"street", 11, 5, known.street},
+            {"city", 11, 6, known.city},        {"state", 41, 6, known.state},
+            {"zip", 50, 6, known.zip},          {"phone", 11, 7, known.phone},
+            {"contact", 11, 9, known.contact},  {"direct", 11, 10, known.direct},
+            {"fax", 41, 10, known.fax},         {"initial", 11, 12, known.initial},
             {"written", 41, 12, known.written}, {"next", 11, 13, known.next},
             {"last", 41, 13, known.last},
         };
@@ -195,13 +195,15 @@ TEST_F(browser_test, keys_typed_ahead_redraw_only_company_street_and_counter)
     set_backend(&keys);
 
     struct row {
-        const char* shown;    // company and street
+        const char* shown;  // company and street
         const char* counter;
-        const char* lower;    // whose city and notes stand below
+        const char* lower;  // whose city and notes stand below
     };
     // The first drawing and the last Down find no key waiting.
     const row rows[] = {
-        {"Able", "1/5", "Able"}, {"Bell", "2/5", "Able"}, {"Carr", "3/5", "Able"},
+        {"Able", "1/5", "Able"},
+        {"Bell", "2/5", "Able"},
+        {"Carr", "3/5", "Able"},
         {"Dunn", "4/5", "Dunn"},
     };
     ASSERT_EQ(typed_ahead.screens.size(), std::size(rows)) << "one wait per key";
@@ -314,21 +316,22 @@ TEST_F(browser_test, a_zip_only_edit_rewrites_the_contact_in_place)
 TEST_F(browser_test, an_edit_goes_through_every_field_in_the_order_of_the_form)
 {
     given(names{"Able", "Bell", "Dunn"}, 2);
-    press("{F8}"
-          "{Enter}"                      // company kept
-          "{CtrlEnd}9 Elm Street{Enter}"
-          "{CtrlEnd}Albany{Enter}"
-          "{CtrlEnd}VT{Enter}"
-          "{CtrlEnd}05401{Enter}"
-          "8025550111"                   // a whole phone number needs no Enter
-          "{CtrlEnd}Cy Young{Enter}"
-          "8025550122"
-          "8025550133"
-          "061596"                       // a whole date needs no Enter either
-          "070496"
-          "{Enter}"                      // next date kept (blank)
-          "123199"
-          "{CtrlEnd}Moved north.{Enter}");
+    press(
+        "{F8}"
+        "{Enter}"  // company kept
+        "{CtrlEnd}9 Elm Street{Enter}"
+        "{CtrlEnd}Albany{Enter}"
+        "{CtrlEnd}VT{Enter}"
+        "{CtrlEnd}05401{Enter}"
+        "8025550111"  // a whole phone number needs no Enter
+        "{CtrlEnd}Cy Young{Enter}"
+        "8025550122"
+        "8025550133"
+        "061596"  // a whole date needs no Enter either
+        "070496"
+        "{Enter}"  // next date kept (blank)
+        "123199"
+        "{CtrlEnd}Moved north.{Enter}");
     profile bell = contact("Bell");
     put_text(bell.street, sizeof bell.street, "9 Elm Street");
     put_text(bell.city, sizeof bell.city, "Albany");
@@ -362,12 +365,11 @@ TEST_F(browser_test, a_blank_or_taken_company_is_asked_again_in_place)
         bool asked_again;
     };
     const row rows[] = {
-        {"Dunn", true},    // another contact's
-        {"Able", true},
-        {"", true},        // blank
-        {" Carr", true},   // begins with a blank
-        {"Bell", false},   // its own company
-        {"DUNN", false},   // the test is exact: case counts
+        {"Dunn", true},                  // another contact's
+        {"Able", true},     {"", true},  // blank
+        {" Carr", true},                 // begins with a blank
+        {"Bell", false},                 // its own company
+        {"DUNN", false},                 // the test is exact: case counts
         {"Dunn Co", false},
     };
     for (const row& r : rows) {
@@ -434,8 +436,7 @@ TEST_F(browser_test, a_renamed_company_takes_its_sorted_place_with_its_other_fie
         keys = headless_backend{};
         given(r.family, r.at);
         const std::string old_name = r.family[r.at - 1];
-        press(std::string("{F8}{CtrlEnd}") + r.renamed + "{Enter}" +
-              enters(fields_after_company));
+        press(std::string("{F8}{CtrlEnd}") + r.renamed + "{Enter}" + enters(fields_after_company));
         keys.then([&] {
             EXPECT_EQ(current, r.current);
             EXPECT_EQ(shown_company(), r.renamed);
@@ -463,7 +464,7 @@ TEST_F(browser_test, f12_deletes_after_y_or_at_once_without_confirmation)
         uint32_t at;
         const char* answer;  // the key that answers the window, when it opens
         names after;
-        uint32_t shown;      // `current` afterwards
+        uint32_t shown;  // `current` afterwards
     };
     const row rows[] = {
         {"N keeps the contact", 1, 2, "N", {"Able", "Bell", "Dunn"}, 2},
@@ -533,7 +534,8 @@ TEST_F(browser_test, deleting_the_only_contact_returns_to_the_menu_and_the_next_
     press("{Esc}");
     keys.then([&] { EXPECT_NE(text_at(25, 9, 30).find("MAIN MENU"), std::string::npos); });
     press("{Esc}");
-    EXPECT_EQ(run(menu), 0);
+    play(menu);
+    EXPECT_TRUE(returned) << "Esc ends the menu";
 }
 
 TEST_F(browser_test, a_family_without_contacts_ignores_all_but_its_keys)

@@ -12,9 +12,9 @@
 
 #include "core/records.h"
 #include "platform/keys.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/startup.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/family_files.h"
 #include "tests/screen/field_fixture.h"
 #include "tests/screen/screen_fixture.h"
 
@@ -31,12 +31,18 @@ inline profile blank_contact(std::string_view company)
 {
     profile p;
     for (auto [field, size] : {std::pair<char*, std::size_t>{p.company, sizeof p.company},
-                               {p.street, sizeof p.street},   {p.city, sizeof p.city},
-                               {p.state, sizeof p.state},     {p.zip, sizeof p.zip},
-                               {p.phone, sizeof p.phone},     {p.contact, sizeof p.contact},
-                               {p.direct, sizeof p.direct},   {p.fax, sizeof p.fax},
-                               {p.initial, sizeof p.initial}, {p.written, sizeof p.written},
-                               {p.next, sizeof p.next},       {p.last, sizeof p.last},
+                               {p.street, sizeof p.street},
+                               {p.city, sizeof p.city},
+                               {p.state, sizeof p.state},
+                               {p.zip, sizeof p.zip},
+                               {p.phone, sizeof p.phone},
+                               {p.contact, sizeof p.contact},
+                               {p.direct, sizeof p.direct},
+                               {p.fax, sizeof p.fax},
+                               {p.initial, sizeof p.initial},
+                               {p.written, sizeof p.written},
+                               {p.next, sizeof p.next},
+                               {p.last, sizeof p.last},
                                {p.notes, sizeof p.notes}})
         put_text(field, size, "");
     put_text(p.company, sizeof p.company, company);
@@ -129,9 +135,11 @@ protected:
             std::string_view name;
             int scan;
         };
-        static const named names[] = {
-            {"F4", scan::f4}, {"F8", scan::f8}, {"F12", scan::f12}, {"AltL", scan::alt_l},
-            {"PgDn", scan::page_down}};
+        static const named names[] = {{"F4", scan::f4},
+                                      {"F8", scan::f8},
+                                      {"F12", scan::f12},
+                                      {"AltL", scan::alt_l},
+                                      {"PgDn", scan::page_down}};
         std::size_t done = 0;
         for (std::size_t k = script.find('{'); k != std::string_view::npos;
              k = script.find('{', k + 1)) {

@@ -1,16 +1,16 @@
 // The add form on scripted keys: its window and input bars, every field typed into its own place,
 // the sorted place of what it stores, the company it refuses, Esc losing only the contact being
 // typed, and the event offered for a follow-up date.
-#include "quillmar/contact_form.h"
-
-#include <gtest/gtest.h>
+#include "quillmar/screens/contact_form.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "quillmar/browser.h"
+#include <gtest/gtest.h>
+
+#include "quillmar/screens/browser.h"
 #include "tests/screen/contact_fixture.h"
 
 namespace {
@@ -94,20 +94,21 @@ TEST_F(contact_form_test, the_first_contact_of_a_family_creates_the_file_and_sho
 TEST_F(contact_form_test, every_field_typed_lands_in_its_own_place_and_baker_goes_between)
 {
     given(names{"Able", "Cole"}, 2);
-    press("Baker{Enter}"
-          "2 Bay Road{Enter}"
-          "Boston{Enter}"
-          "MA{Enter}"
-          "02110{Enter}"
-          "6175550123"  // a whole phone number needs no Enter
-          "Bea Baker{Enter}"
-          "{Enter}"     // no direct number
-          "6175550199"
-          "030495"      // a whole date needs no Enter either
-          "{Enter}"
-          "{Enter}"     // no next date: no event is offered
-          "123199"
-          "Met at the fair.{Enter}");
+    press(
+        "Baker{Enter}"
+        "2 Bay Road{Enter}"
+        "Boston{Enter}"
+        "MA{Enter}"
+        "02110{Enter}"
+        "6175550123"  // a whole phone number needs no Enter
+        "Bea Baker{Enter}"
+        "{Enter}"  // no direct number
+        "6175550199"
+        "030495"  // a whole date needs no Enter either
+        "{Enter}"
+        "{Enter}"  // no next date: no event is offered
+        "123199"
+        "Met at the fair.{Enter}");
     keys.then([&] {
         EXPECT_EQ(current, 2u);
         EXPECT_EQ(total, 3u);
@@ -145,20 +146,13 @@ TEST_F(contact_form_test, each_field_is_typed_on_a_black_bar_of_its_width_then_s
         const char* keys;  // what fills it
     };
     const field fields[] = {
-        {"company", 11, 4, 49, 1, "Baker{Enter}"},
-        {"street", 11, 5, 49, 1, "2 Bay Road{Enter}"},
-        {"city", 11, 6, 21, 1, "Boston{Enter}"},
-        {"state", 41, 6, 2, 1, "MA{Enter}"},
-        {"zip", 50, 6, 10, 1, "02110{Enter}"},
-        {"phone", 11, 7, 14, 1, "6175550123"},
-        {"contact", 11, 9, 49, 1, "Bea{Enter}"},
-        {"direct", 11, 10, 14, 1, "{Enter}"},
-        {"fax", 41, 10, 14, 1, "6175550199"},
-        {"initial", 11, 12, 12, 1, "030495"},
-        {"written", 41, 12, 12, 1, "{Enter}"},
-        {"next", 11, 13, 12, 1, "{Enter}"},
-        {"last", 41, 13, 12, 1, "123199"},
-        {"notes", 11, 15, 49, 3, "Met.{Enter}"},
+        {"company", 11, 4, 49, 1, "Baker{Enter}"}, {"street", 11, 5, 49, 1, "2 Bay Road{Enter}"},
+        {"city", 11, 6, 21, 1, "Boston{Enter}"},   {"state", 41, 6, 2, 1, "MA{Enter}"},
+        {"zip", 50, 6, 10, 1, "02110{Enter}"},     {"phone", 11, 7, 14, 1, "6175550123"},
+        {"contact", 11, 9, 49, 1, "Bea{Enter}"},   {"direct", 11, 10, 14, 1, "{Enter}"},
+        {"fax", 41, 10, 14, 1, "6175550199"},      {"initial", 11, 12, 12, 1, "030495"},
+        {"written", 41, 12, 12, 1, "{Enter}"},     {"next", 11, 13, 12, 1, "{Enter}"},
+        {"last", 41, 13, 12, 1, "123199"},         {"notes", 11, 15, 49, 3, "Met.{Enter}"},
     };
     given(names{"Able"});
     const field* previous = nullptr;
@@ -195,10 +189,10 @@ TEST_F(contact_form_test, a_blank_or_existing_company_is_asked_again_from_an_emp
         bool refused;
     };
     const row rows[] = {
-        {"Acme", true},    // exists
-        {"", true},        // blank
-        {" Zeta", true},   // begins with a blank
-        {"ACME", false},   // the test is exact: case counts
+        {"Acme", true},   // exists
+        {"", true},       // blank
+        {" Zeta", true},  // begins with a blank
+        {"ACME", false},  // the test is exact: case counts
         {"Acme Co", false},
     };
     for (const row& r : rows) {
@@ -275,8 +269,8 @@ TEST_F(contact_form_test, esc_in_any_field_loses_only_the_contact_being_typed)
         int enters_after_company;
     };
     const row rows[] = {
-        {"street", 0}, {"zip", 3},      {"phone", 4}, {"fax", 7},    {"initial", 8},
-        {"next", 10},  {"last", 11},    {"notes", 12},
+        {"street", 0},  {"zip", 3},   {"phone", 4}, {"fax", 7},
+        {"initial", 8}, {"next", 10}, {"last", 11}, {"notes", 12},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string("Esc in the ") + r.field);
@@ -317,12 +311,23 @@ TEST_F(contact_form_test, a_next_date_offers_an_event_that_stays_whatever_become
         names contacts;
     };
     const row rows[] = {
-        {"stored event, contact abandoned in the last date", "030495",
-         "Call about the order{Enter}{Esc}", true,
-         event_bytes("03/04/95 Sat", "Dunn", "Call about the order"), {"Able"}},
-        {"stored event, contact abandoned in the notes", "030495",
-         "Call{Enter}{Enter}Half{Esc}", true, event_bytes("03/04/95 Sat", "Dunn", "Call"), {"Able"}},
-        {"event dropped, contact stored", "030495", "Later{Esc}{Enter}{Enter}{Esc}", true, "",
+        {"stored event, contact abandoned in the last date",
+         "030495",
+         "Call about the order{Enter}{Esc}",
+         true,
+         event_bytes("03/04/95 Sat", "Dunn", "Call about the order"),
+         {"Able"}},
+        {"stored event, contact abandoned in the notes",
+         "030495",
+         "Call{Enter}{Enter}Half{Esc}",
+         true,
+         event_bytes("03/04/95 Sat", "Dunn", "Call"),
+         {"Able"}},
+        {"event dropped, contact stored",
+         "030495",
+         "Later{Esc}{Enter}{Enter}{Esc}",
+         true,
+         "",
          {"Able", "Dunn"}},
         {"no next date, no event", "{Enter}", "{Enter}{Enter}{Esc}", false, "", {"Able", "Dunn"}},
     };

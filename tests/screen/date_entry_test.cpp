@@ -1,6 +1,6 @@
 // The date editor, driven by scripted keys: what it accepts, what it refuses, Backspace, the
 // quick keys and help.
-#include "quillmar/date_entry.h"
+#include "quillmar/fields/date_entry.h"
 
 #include <cstring>
 #include <string>
@@ -113,7 +113,7 @@ TEST_F(date_entry_test, typed_dates)
         {"0505", 0, -1, old_date, "05/05/      "},
         {"0512/99", 0, 0, "05/12/99", "05/12/99    "},
         {"051/99", 0, 0, "05/01/99", "05/01/99    "},
-        {"0519/", 0, -1, old_date, "05/19/      "},  // no separator in the year
+        {"0519/", 0, -1, old_date, "05/19/      "},          // no separator in the year
         {"07{Enter}495", 0, 0, "07/04/95", "07/04/95    "},  // enter mid-date is ignored
         {"x7495", 0, 0, "07/04/95", "07/04/95    "},
         {"x{Tab}{Alt3}{Enter}7495", 0, 0, "07/04/95", "07/04/95    "},
@@ -208,8 +208,8 @@ TEST_F(date_entry_test, echoes_in_the_callers_colours_with_the_cursor_after_the_
         const char* keys;
         int cursor;  // from the field's first cell
     };
-    const row rows[] = {{"", 0}, {"x", 0}, {"1", 1}, {"7", 3}, {"12", 3}, {"122", 4},
-                        {"1225", 6}, {"12259", 7}, {"12259{BS}", 6}, {"12{BS}", 1}};
+    const row rows[] = {{"", 0},    {"x", 0},    {"1", 1},     {"7", 3},         {"12", 3},
+                        {"122", 4}, {"1225", 6}, {"12259", 7}, {"12259{BS}", 6}, {"12{BS}", 1}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.keys);
         date_buffer date(old_date);

@@ -1,12 +1,12 @@
 // The manager's field editor and the notes display, driven by scripted keys.
-#include "quillmar/entry.h"
+#include "quillmar/fields/entry.h"
 
 #include <cstring>
 #include <string>
 
+#include "field_fixture.h"
 #include "pop/status.h"
 #include "quillmar/state.h"
-#include "field_fixture.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -105,11 +105,10 @@ TEST_F(entry_test, typing_follows_the_mode_and_the_case_rules)
         {"end stops after the last non-blank", "ab d", 10, 0, "{End}", "ab d", 4},
         {"end of an empty field is its start", "", 10, 0, "{Right}{Right}{End}", "", 0},
         {"end of a full field parks", "abcde", 5, 0, "{End}", "abcde", 5},
-        {"ctrl-end clears from the cursor", "hello world", 20, 0, rights(5) + "{CtrlEnd}",
-         "hello", 5},
+        {"ctrl-end clears from the cursor", "hello world", 20, 0, rights(5) + "{CtrlEnd}", "hello",
+         5},
         {"ctrl-end at the start clears everything", "hello", 10, 0, "{CtrlEnd}", "", 0},
-        {"ctrl-end at the park position changes nothing", "abc", 3, 0, "{End}{CtrlEnd}", "abc",
-         3},
+        {"ctrl-end at the park position changes nothing", "abc", 3, 0, "{End}{CtrlEnd}", "abc", 3},
         {"up in a single row, even when parked", "abcde", 5, 0, "{End}{Up}", "abcde", 5},
         {"down in a single row", "abcde", 5, 0, "{Right}{Down}", "abcde", 1},
         {"tab and unknown keys are ignored", "abc", 5, 0, "{Tab}{F2}{Right}", "abc", 1},
@@ -147,10 +146,10 @@ TEST_F(entry_test, word_moves)
         {words, 20, 0, "{CtrlLeft}", 0},
         {words, 20, 14, "{CtrlLeft}", 9},
         {words, 20, 9, "{CtrlLeft}", 5},
-        {words, 20, 7, "{CtrlLeft}", 5},     // from inside a word to its start
+        {words, 20, 7, "{CtrlLeft}", 5},  // from inside a word to its start
         {words, 20, 5, "{CtrlLeft}", 0},
         {"abcdefghij", 10, 9, "{CtrlRight}", 10},  // a word filling the field: parked
-        {" ab", 20, 2, "{CtrlLeft}", 0},     // reaching 0 counts as the start, blank or not
+        {" ab", 20, 2, "{CtrlLeft}", 0},           // reaching 0 counts as the start, blank or not
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.text) + " from " + std::to_string(r.from) + " " + r.key);
@@ -169,7 +168,7 @@ TEST_F(entry_test, notes_move_between_rows_only_inside_the_field)
         int to;
     };
     const row rows[] = {
-        {49, "{Up}", 0}, {50, "{Up}", 1},     {48, "{Up}", 48},  {146, "{Up}", 97},
+        {49, "{Up}", 0},     {50, "{Up}", 1},    {48, "{Up}", 48},  {146, "{Up}", 97},
         {97, "{Down}", 146}, {98, "{Down}", 98}, {0, "{Down}", 49}, {48, "{Down}", 97},
     };
     top = 15;

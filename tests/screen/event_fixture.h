@@ -9,7 +9,7 @@
 
 #include "core/dates.h"
 #include "core/records.h"
-#include "quillmar/startup.h"
+#include "quillmar/store/family_files.h"
 #include "tests/screen/screen_fixture.h"
 
 // An event of `company` dated `date` ("MM/DD/YY"), weekday added, with `label` as its comment.
@@ -29,7 +29,10 @@ inline e make_event(const std::string& date, const std::string& label,
 }
 
 // "MM/DD/YY label" -> the event.
-inline e make_event(const std::string& line) { return make_event(line.substr(0, 8), line.substr(9)); }
+inline e make_event(const std::string& line)
+{
+    return make_event(line.substr(0, 8), line.substr(9));
+}
 
 // "MM/DD/YY label" of an event.
 inline std::string line_of(const e& rec)

@@ -1,20 +1,20 @@
 // The event forms on scripted keys: the general form with its company field and pick list, the
 // browser's Alt-E form, the event the add form offers for a Next date, and the view-contact
 // screen with its exact company look-up.
-#include "quillmar/event_forms.h"
-
-#include <gtest/gtest.h>
+#include "quillmar/forms/event_forms.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/keys.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/browser.h"
-#include "quillmar/contact_form.h"
-#include "quillmar/event_list.h"
+#include "quillmar/screens/browser.h"
+#include "quillmar/screens/contact_form.h"
+#include "quillmar/screens/event_list.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_screen_fixture.h"
 
@@ -53,8 +53,8 @@ TEST_F(event_forms_test, the_company_field_keeps_what_stands_before_the_cursor_o
         {"Backspace", typed("Acme") + strokes{backspace, enter}, padded("Acm")},
         {"Backspace, then typed over", typed("Acme") + strokes{backspace, backspace, 'x', enter},
          padded("Acx")},
-        {"Left at the start stays",
-         typed("Ab") + three_left + strokes{0, scan::right, enter}, padded("A")},
+        {"Left at the start stays", typed("Ab") + three_left + strokes{0, scan::right, enter},
+         padded("A")},
         {"Right over typed text keeps it",
          typed("Acme") + three_left + strokes{0, scan::right, enter}, padded("Ac")},
         {"Home is no key of the field", typed("Acme") + strokes{0, scan::home, enter},
@@ -87,7 +87,8 @@ TEST_F(event_forms_test, the_general_form_stores_each_event_and_starts_over_unti
     const strokes first = typed("030126Acme Tools\rone\r");
     const strokes second = typed("020126Acme Tools\rtwo\r");
     const row rows[] = {
-        {"two events, Esc in the third date", first + second + strokes{esc},
+        {"two events, Esc in the third date",
+         first + second + strokes{esc},
          {"02/01/26 Two", "03/01/26 One"}},
         {"Enter at once in the date is today",
          strokes{enter} + typed("Acme Tools") + strokes{enter} + typed("now") + strokes{enter, esc},
@@ -95,9 +96,11 @@ TEST_F(event_forms_test, the_general_form_stores_each_event_and_starts_over_unti
         {"Tab in the date is today",
          strokes{tab} + typed("Acme Tools") + strokes{enter} + typed("now") + strokes{enter, esc},
          {"12/22/26 Now"}},
-        {"Esc in the second company", first + typed("020126") + strokes{'A', esc},
+        {"Esc in the second company",
+         first + typed("020126") + strokes{'A', esc},
          {"03/01/26 One"}},
-        {"Esc in the second message", first + typed("020126Acme Tools") + strokes{enter, 'x', esc},
+        {"Esc in the second message",
+         first + typed("020126Acme Tools") + strokes{enter, 'x', esc},
          {"03/01/26 One"}},
         {"Esc in the first company", typed("030126") + strokes{esc}, {}},
     };
@@ -151,9 +154,10 @@ TEST_F(event_forms_test, the_general_form_asks_in_a_window_of_three_fields)
     });
     press(typed("Ship it") + strokes{enter});
     keys.then([&] {
-        EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "") << "the next event starts empty";
-        EXPECT_EQ(trimmed(form_window.text(11, 6, 58)), "");
-    }).key(esc);
+            EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "") << "the next event starts empty";
+            EXPECT_EQ(trimmed(form_window.text(11, 6, 58)), "");
+        })
+        .key(esc);
     play(run_add_event);
     EXPECT_EQ(stored(), std::vector<std::string>{"03/01/26 Ship it"});
 }
@@ -174,13 +178,22 @@ TEST_F(event_forms_test, alt_l_as_the_first_key_takes_the_company_from_the_pick_
         {"Enter at once: the current one", 7, 5, {enter}, {}, "Company 5", 5},
         {"End of seven", 7, 2, {0, scan::end, enter}, {}, "Company 7", 7},
         {"four contacts, Up from 2", 4, 2, {0, scan::up, enter}, {}, "Company 1", 1},
-        {"Esc: the company is asked again", 7, 4, {esc}, typed("Zed") + strokes{enter},
-         "Zed", 4},
+        {"Esc: the company is asked again", 7, 4, {esc}, typed("Zed") + strokes{enter}, "Zed", 4},
         {"no contacts: nothing opens", 0, 1, {}, typed("Zed") + strokes{enter}, "Zed", 1},
-        {"no current contact: Enter chooses nothing", 7, 0, {enter},
-         typed("Zed") + strokes{enter}, "Zed", 0},
-        {"no current contact: Down chooses the first", 7, 0, {0, scan::down, enter}, {},
-         "Company 1", 1},
+        {"no current contact: Enter chooses nothing",
+         7,
+         0,
+         {enter},
+         typed("Zed") + strokes{enter},
+         "Zed",
+         0},
+        {"no current contact: Down chooses the first",
+         7,
+         0,
+         {0, scan::down, enter},
+         {},
+         "Company 1",
+         1},
         {"no current contact: Up chooses the last", 7, 0, {0, scan::up, enter}, {}, "Company 7", 7},
     };
     for (const row& r : rows) {
@@ -238,9 +251,13 @@ TEST_F(event_forms_test, alt_e_in_the_browser_stores_an_event_for_the_contact_sh
         std::vector<e> stored;
     };
     const row rows[] = {
-        {"a typed date", typed("030126"), typed("ring") + strokes{enter},
+        {"a typed date",
+         typed("030126"),
+         typed("ring") + strokes{enter},
          {event_of("Baker Inc", "03/01/26", "Ring")}},
-        {"Enter at once: today", {enter}, typed("ring") + strokes{enter},
+        {"Enter at once: today",
+         {enter},
+         typed("ring") + strokes{enter},
          {event_of("Baker Inc", "12/22/26", "Ring")}},
         {"Esc in the date", {esc}, {}, {}},
         {"Esc in the message", typed("030126"), typed("ri") + strokes{esc}, {}},
@@ -265,9 +282,10 @@ TEST_F(event_forms_test, alt_e_in_the_browser_stores_an_event_for_the_contact_sh
         });
         press(r.message_keys);
         keys.then([&] {
-            EXPECT_EQ(pop_num, 1) << "back in the browser";
-            EXPECT_EQ(help_scr, 12);
-        }).key(esc);
+                EXPECT_EQ(pop_num, 1) << "back in the browser";
+                EXPECT_EQ(help_scr, 12);
+            })
+            .key(esc);
         play([] { edit_rec(); });
         EXPECT_EQ(file_bytes(), bytes_of(r.stored));
     }
@@ -287,15 +305,38 @@ TEST_F(event_forms_test, a_next_date_in_the_add_form_offers_an_event_kept_if_the
     };
     const strokes store_contact = {enter, enter, esc};
     const row rows[] = {
-        {"Tab, stored, contact dropped in Last", {tab}, true, typed("visit") + strokes{enter},
-         {esc}, {event_of("Delta", "12/22/26", "Visit")}, false, today_text},
-        {"typed, stored, contact dropped in the notes", typed("010527"), true,
-         typed("visit") + strokes{enter}, typed("\txy") + strokes{esc},
-         {event_of("Delta", "01/05/27", "Visit")}, false, "01/05/27 Tue"},
-        {"typed, stored, contact stored", typed("010527"), true, typed("visit") + strokes{enter},
-         store_contact, {event_of("Delta", "01/05/27", "Visit")}, true, "01/05/27 Tue"},
-        {"Esc in the message: no event, the form goes on", typed("010527"), true,
-         typed("vi") + strokes{esc}, store_contact, {}, true, "01/05/27 Tue"},
+        {"Tab, stored, contact dropped in Last",
+         {tab},
+         true,
+         typed("visit") + strokes{enter},
+         {esc},
+         {event_of("Delta", "12/22/26", "Visit")},
+         false,
+         today_text},
+        {"typed, stored, contact dropped in the notes",
+         typed("010527"),
+         true,
+         typed("visit") + strokes{enter},
+         typed("\txy") + strokes{esc},
+         {event_of("Delta", "01/05/27", "Visit")},
+         false,
+         "01/05/27 Tue"},
+        {"typed, stored, contact stored",
+         typed("010527"),
+         true,
+         typed("visit") + strokes{enter},
+         store_contact,
+         {event_of("Delta", "01/05/27", "Visit")},
+         true,
+         "01/05/27 Tue"},
+        {"Esc in the message: no event, the form goes on",
+         typed("010527"),
+         true,
+         typed("vi") + strokes{esc},
+         store_contact,
+         {},
+         true,
+         "01/05/27 Tue"},
         {"a blank date offers nothing", {enter}, false, {}, store_contact, {}, true, ""},
     };
     for (const row& r : rows) {
@@ -334,55 +375,58 @@ TEST_F(event_forms_test, alt_v_finds_the_contact_by_its_exact_company)
         uint32_t found;       // 0: not in the database
     };
     const row rows[] = {
-        {"Acme Tools", 2},
-        {"Baker Inc", 3},   // the last of the list
-        {"acme tools", 0},  // the comparison is exact
-        {"Acme", 0},        // the blanks after it count
-        {"Aardvark", 0},    // before the first
-        {"Zeta", 0},        // after the last
+        {"Acme Tools", 2}, {"Baker Inc", 3},  // the last of the list
+        {"acme tools", 0},                    // the comparison is exact
+        {"Acme", 0},                          // the blanks after it count
+        {"Aardvark", 0},                      // before the first
+        {"Zeta", 0},                          // after the last
     };
     const std::string message = "Bring the catalogue and the price list for the spring range";
     for (const row& r : rows) {
         SCOPED_TRACE(r.company);
         fresh_keys();
         profile acme = make_contact("Acme Tools", "12/29/26", "Prefers mornings");
-        given_family({make_contact("Able Co"), acme, make_contact("Baker Inc")},
-                     {event_of("Able Co", "12/01/26", "first"),
-                      event_of(r.company, "12/05/26", message)});
+        given_family(
+            {make_contact("Able Co"), acme, make_contact("Baker Inc")},
+            {event_of("Able Co", "12/01/26", "first"), event_of(r.company, "12/05/26", message)});
         current = 1;
         event_current = 2;
         std::string legend;
-        keys.then([&] { legend = screen_text(1, 25, 80); }).ext(scan::alt_v).then([&] {
-            if (r.found == 0) {
-                EXPECT_EQ(notice_window.text(2, 1, 24), "Company not in database!");
-                EXPECT_EQ(notice_window.attr(2, 1), 0x4F);
-                EXPECT_EQ(notice_window.attr(1, 1), 0x44);
-                EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
-                EXPECT_EQ(help_scr, 20);
-                return;
-            }
-            profile shown = r.found == 2 ? acme : make_contact("Baker Inc");
-            EXPECT_EQ(list_window.text(1, 1, 15), " VIEW CONTACT -");
-            EXPECT_EQ(list_window.text(11, 4, 49), std::string(shown.company, 49));
-            EXPECT_EQ(list_window.text(11, 5, 49), std::string(shown.street, 49));
-            EXPECT_EQ(list_window.text(11, 6, 21), std::string(shown.city, 21));
-            EXPECT_EQ(list_window.text(41, 6, 2), "IL");
-            EXPECT_EQ(list_window.text(50, 6, 10), std::string(shown.zip, 10));
-            EXPECT_EQ(list_window.text(11, 7, 14), std::string(shown.phone, 14));
-            EXPECT_EQ(list_window.text(11, 9, 49), std::string(shown.contact, 49));
-            EXPECT_EQ(list_window.text(11, 12, 12), std::string(shown.initial, 12));
-            EXPECT_EQ(list_window.text(11, 13, 12), std::string(shown.next, 12));
-            EXPECT_EQ(list_window.text(11, 15, 49), std::string(shown.notes, 49));
-            EXPECT_EQ(list_window.attr(11, 4), 0x78);
-            EXPECT_EQ(list_window.text(1, 19, 59), " 12/05/26 Sat  " + message.substr(0, 44));
-            EXPECT_EQ(list_window.attr(2, 19), 0x74);
-            EXPECT_EQ(help_scr, 5);
-        }).key('x');
+        keys.then([&] { legend = screen_text(1, 25, 80); })
+            .ext(scan::alt_v)
+            .then([&] {
+                if (r.found == 0) {
+                    EXPECT_EQ(notice_window.text(2, 1, 24), "Company not in database!");
+                    EXPECT_EQ(notice_window.attr(2, 1), 0x4F);
+                    EXPECT_EQ(notice_window.attr(1, 1), 0x44);
+                    EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
+                    EXPECT_EQ(help_scr, 20);
+                    return;
+                }
+                profile shown = r.found == 2 ? acme : make_contact("Baker Inc");
+                EXPECT_EQ(list_window.text(1, 1, 15), " VIEW CONTACT -");
+                EXPECT_EQ(list_window.text(11, 4, 49), std::string(shown.company, 49));
+                EXPECT_EQ(list_window.text(11, 5, 49), std::string(shown.street, 49));
+                EXPECT_EQ(list_window.text(11, 6, 21), std::string(shown.city, 21));
+                EXPECT_EQ(list_window.text(41, 6, 2), "IL");
+                EXPECT_EQ(list_window.text(50, 6, 10), std::string(shown.zip, 10));
+                EXPECT_EQ(list_window.text(11, 7, 14), std::string(shown.phone, 14));
+                EXPECT_EQ(list_window.text(11, 9, 49), std::string(shown.contact, 49));
+                EXPECT_EQ(list_window.text(11, 12, 12), std::string(shown.initial, 12));
+                EXPECT_EQ(list_window.text(11, 13, 12), std::string(shown.next, 12));
+                EXPECT_EQ(list_window.text(11, 15, 49), std::string(shown.notes, 49));
+                EXPECT_EQ(list_window.attr(11, 4), 0x78);
+                EXPECT_EQ(list_window.text(1, 19, 59), " 12/05/26 Sat  " + message.substr(0, 44));
+                EXPECT_EQ(list_window.attr(2, 19), 0x74);
+                EXPECT_EQ(help_scr, 5);
+            })
+            .key('x');
         keys.then([&] {
-            EXPECT_EQ(pop_num, 1);
-            EXPECT_EQ(screen_text(1, 25, 80), legend) << "the list's legend is back";
-            EXPECT_EQ(help_scr, 2);
-        }).key(esc);
+                EXPECT_EQ(pop_num, 1);
+                EXPECT_EQ(screen_text(1, 25, 80), legend) << "the list's legend is back";
+                EXPECT_EQ(help_scr, 2);
+            })
+            .key(esc);
         play([] { edit_events(); });
         EXPECT_EQ(current, r.found == 0 ? 1u : r.found);
     }

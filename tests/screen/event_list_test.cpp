@@ -1,12 +1,12 @@
 // The event list on scripted keys: which events fill the five slots, moving the current event,
 // adding, editing and deleting from the list, and the screen of a family without events.
-#include "quillmar/event_list.h"
-
-#include <gtest/gtest.h>
+#include "quillmar/screens/event_list.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/keys.h"
 #include "pop/pop.h"
@@ -58,18 +58,12 @@ TEST_F(event_list_test, the_slots_keep_the_current_event_in_the_middle_whenever_
         int white;  // the slot of the current event
     };
     const row rows[] = {
-        {3, 1, 1, 1},   // fewer than six: all of them, the rest of the slots blank
-        {5, 5, 1, 5},
-        {10, 5, 3, 3},  // in the middle slot
-        {10, 9, 6, 4},  // near the end: the last five
-        {10, 8, 6, 3},  // c = n - 2 is already "near the end"
-        {10, 7, 5, 3},
-        {10, 3, 1, 3},
-        {10, 2, 1, 2},  // near the start: the first five
-        {10, 1, 1, 1},
-        {10, 10, 6, 5},
-        {6, 4, 2, 3},
-        {6, 3, 1, 3},
+        {3, 1, 1, 1},                  // fewer than six: all of them, the rest of the slots blank
+        {5, 5, 1, 5},  {10, 5, 3, 3},  // in the middle slot
+        {10, 9, 6, 4},                 // near the end: the last five
+        {10, 8, 6, 3},                 // c = n - 2 is already "near the end"
+        {10, 7, 5, 3}, {10, 3, 1, 3},  {10, 2, 1, 2},  // near the start: the first five
+        {10, 1, 1, 1}, {10, 10, 6, 5}, {6, 4, 2, 3},  {6, 3, 1, 3},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::to_string(r.current) + " of " + std::to_string(r.n));
@@ -78,22 +72,23 @@ TEST_F(event_list_test, the_slots_keep_the_current_event_in_the_middle_whenever_
         event_current = r.current;
         const int shown = std::min(r.n, 5);
         keys.then([&] {
-            EXPECT_EQ(shown_slots(), showing(r.first, shown, r.white));
-            EXPECT_EQ(counter(), std::to_string(r.current) + "/" + std::to_string(r.n));
-            EXPECT_EQ(list_window.attr(2, 18), 0x75) << "the counter is magenta";
-            // A yellow rule under every slot but the last one shown.
-            for (int slot = 1; slot <= 5; ++slot) {
-                std::string below = list_window.text(1, 3 * slot + 3, 60);
-                if (slot < shown) {
-                    EXPECT_EQ(below, std::string(60, '\xC4')) << "slot " << slot;
-                    EXPECT_EQ(list_window.attr(1, 3 * slot + 3), 0x7E);
-                } else if (slot < 5) {
-                    EXPECT_EQ(below, std::string(60, ' ')) << "slot " << slot;
+                EXPECT_EQ(shown_slots(), showing(r.first, shown, r.white));
+                EXPECT_EQ(counter(), std::to_string(r.current) + "/" + std::to_string(r.n));
+                EXPECT_EQ(list_window.attr(2, 18), 0x75) << "the counter is magenta";
+                // A yellow rule under every slot but the last one shown.
+                for (int slot = 1; slot <= 5; ++slot) {
+                    std::string below = list_window.text(1, 3 * slot + 3, 60);
+                    if (slot < shown) {
+                        EXPECT_EQ(below, std::string(60, '\xC4')) << "slot " << slot;
+                        EXPECT_EQ(list_window.attr(1, 3 * slot + 3), 0x7E);
+                    } else if (slot < 5) {
+                        EXPECT_EQ(below, std::string(60, ' ')) << "slot " << slot;
+                    }
                 }
-            }
-            EXPECT_EQ(list_window.attr(17, 4), 0x78) << "the company is dark grey";
-            EXPECT_EQ(list_window.attr(2, 5), 0x78) << "the message is dark grey";
-        }).key(esc);
+                EXPECT_EQ(list_window.attr(17, 4), 0x78) << "the company is dark grey";
+                EXPECT_EQ(list_window.attr(2, 5), 0x78) << "the message is dark grey";
+            })
+            .key(esc);
         play(run_list);
         EXPECT_EQ(pop_num, 0);
     }
@@ -105,11 +100,11 @@ TEST_F(event_list_test, a_slot_shows_the_date_the_company_cut_to_43_and_the_mess
     const std::string message = "Ask about the spring order and the new price list, twice";
     given_family({make_contact(company)}, {event_of(company, "02/03/26", message)});
     keys.then([&] {
-        EXPECT_EQ(list_window.text(1, 4, 60),
-                  " 02/03/26 Tue   " + company.substr(0, 43) + " ");
-        EXPECT_EQ(list_window.text(1, 5, 60),
-                  " " + message + std::string(59 - message.size(), ' '));
-    }).key(esc);
+            EXPECT_EQ(list_window.text(1, 4, 60), " 02/03/26 Tue   " + company.substr(0, 43) + " ");
+            EXPECT_EQ(list_window.text(1, 5, 60),
+                      " " + message + std::string(59 - message.size(), ' '));
+        })
+        .key(esc);
     play(run_list);
 }
 
@@ -143,12 +138,14 @@ TEST_F(event_list_test, list_keys_move_the_current_event_within_the_file)
         fresh_keys();
         given_family({make_contact("Acme Tools")}, numbered(10));
         event_current = r.from;
-        keys.ext(r.scan_code).then([&] {
-            EXPECT_EQ(counter(), std::to_string(r.to) + "/10");
-            slots_shown s = shown_slots();
-            ASSERT_GT(s.white, 0);
-            EXPECT_EQ(s.lines[s.white - 1].substr(9), "E" + std::to_string(r.to));
-        }).key(esc);
+        keys.ext(r.scan_code)
+            .then([&] {
+                EXPECT_EQ(counter(), std::to_string(r.to) + "/10");
+                slots_shown s = shown_slots();
+                ASSERT_GT(s.white, 0);
+                EXPECT_EQ(s.lines[s.white - 1].substr(9), "E" + std::to_string(r.to));
+            })
+            .key(esc);
         play(run_list);
         EXPECT_EQ(event_current, r.to) << "the list keeps its place for the next visit";
     }
@@ -177,11 +174,12 @@ TEST_F(event_list_test, an_event_added_with_f4_becomes_the_current_event)
         keys.ext(scan::f4).text(r.date_keys).text("Acme Tools").key(enter).text("early").key(enter);
         keys.key(esc);  // in the date of the next event: the form ends
         keys.then([&] {
-            EXPECT_EQ(counter(), r.counter);
-            slots_shown s = shown_slots();
-            ASSERT_GT(s.white, 0);
-            EXPECT_EQ(s.lines[s.white - 1].substr(9), "Early");
-        }).key(esc);
+                EXPECT_EQ(counter(), r.counter);
+                slots_shown s = shown_slots();
+                ASSERT_GT(s.white, 0);
+                EXPECT_EQ(s.lines[s.white - 1].substr(9), "Early");
+            })
+            .key(esc);
         play(run_list);
         EXPECT_EQ(stored(), r.after);
         EXPECT_EQ(event_total, 4u);
@@ -203,8 +201,8 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
     const auto b_as = [&](const char* date, const char* label) {
         return event_of("Baker Inc", date, label);
     };
-    const strokes call_back = {0, scan::ctrl_end, 'c', 'a', 'l', 'l', ' ', 'b', 'a', 'c',
-                                        'k', enter};
+    const strokes call_back = {0,   scan::ctrl_end, 'c', 'a', 'l', 'l', ' ', 'b', 'a', 'c',
+                               'k', enter};
     const auto then = [](strokes first, const strokes& rest) {
         first.insert(first.end(), rest.begin(), rest.end());
         return first;
@@ -214,11 +212,15 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
         {"a later date", typed("060126") + strokes{enter}, {a, c, b_as("06/01/26", "B"), d}, 3},
         {"an earlier date", typed("120125") + strokes{enter}, {b_as("12/01/25", "B"), a, c, d}, 1},
         {"Tab: today, the last", {tab, enter}, {a, c, d, b_as("12/22/26", "B")}, 4},
-        {"date and message", then({'0', '6', '0', '1', '2', '6'}, call_back),
-         {a, c, b_as("06/01/26", "Call back"), d}, 3},
+        {"date and message",
+         then({'0', '6', '0', '1', '2', '6'}, call_back),
+         {a, c, b_as("06/01/26", "Call back"), d},
+         3},
         {"Esc in the date", {esc}, {a, b, c, d}, 2},
-        {"Esc in the message after a new date", {'0', '6', '0', '1', '2', '6', 'x', esc},
-         {a, b, c, d}, 2},
+        {"Esc in the message after a new date",
+         {'0', '6', '0', '1', '2', '6', 'x', esc},
+         {a, b, c, d},
+         2},
         {"Esc in the message after typing", {enter, 'x', 'y', esc}, {a, b, c, d}, 2},
     };
     for (const row& r : rows) {
@@ -235,10 +237,11 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
         });
         press(r.keys);
         keys.then([&] {
-            EXPECT_EQ(pop_num, 1) << "the edit form is closed";
-            EXPECT_EQ(counter(), std::to_string(r.current_after) + "/4");
-            EXPECT_EQ(shown_slots().white, static_cast<int>(r.current_after));
-        }).key(esc);
+                EXPECT_EQ(pop_num, 1) << "the edit form is closed";
+                EXPECT_EQ(counter(), std::to_string(r.current_after) + "/4");
+                EXPECT_EQ(shown_slots().white, static_cast<int>(r.current_after));
+            })
+            .key(esc);
         play(run_list);
         EXPECT_EQ(file_bytes(), bytes_of(r.after));
         EXPECT_EQ(event_current, r.current_after);
@@ -278,8 +281,12 @@ TEST_F(event_list_test, f12_deletes_the_current_event_after_a_y)
         {"the only one: the screen ends", {"01/01/26 A"}, 1, 'y', {}, nullptr},
         {"six become five: the last slot keeps its event", numbered_lines(6), 6, 'y',
          numbered_lines(5), "5/5"},
-        {"five become four: the fifth slot is blanked", numbered_lines(5), 1, 'y',
-         {"01/02/26 E2", "01/03/26 E3", "01/04/26 E4", "01/05/26 E5"}, "1/4"},
+        {"five become four: the fifth slot is blanked",
+         numbered_lines(5),
+         1,
+         'y',
+         {"01/02/26 E2", "01/03/26 E3", "01/04/26 E4", "01/05/26 E5"},
+         "1/4"},
     };
     confirm = 1;
     for (const row& r : rows) {
@@ -290,16 +297,17 @@ TEST_F(event_list_test, f12_deletes_the_current_event_after_a_y)
         keys.ext(scan::f12).key(r.answer);
         if (r.counter)
             keys.then([&] {
-                EXPECT_EQ(counter(), r.counter);
-                slots_shown s = shown_slots();
-                std::vector<std::string> lines = r.after;
-                lines.resize(5);
-                EXPECT_EQ(s.lines, lines) << "the slots are drawn again from the file";
-                strokes ruled;
-                for (int slot = 1; slot < static_cast<int>(r.after.size()) && slot < 5; ++slot)
-                    ruled.push_back(slot);
-                EXPECT_EQ(slots_with_rule(), ruled) << "no rule under the last event shown";
-            }).key(esc);
+                    EXPECT_EQ(counter(), r.counter);
+                    slots_shown s = shown_slots();
+                    std::vector<std::string> lines = r.after;
+                    lines.resize(5);
+                    EXPECT_EQ(s.lines, lines) << "the slots are drawn again from the file";
+                    strokes ruled;
+                    for (int slot = 1; slot < static_cast<int>(r.after.size()) && slot < 5; ++slot)
+                        ruled.push_back(slot);
+                    EXPECT_EQ(slots_with_rule(), ruled) << "no rule under the last event shown";
+                })
+                .key(esc);
         play(run_list);
         EXPECT_EQ(stored(), r.after);
         EXPECT_EQ(pop_num, 0);
@@ -321,13 +329,14 @@ TEST_F(event_list_test, without_events_only_esc_and_f4_do_anything)
     keys.ext(scan::f8).ext(scan::f12).ext(scan::end).key('x');  // nothing to edit or delete
     keys.ext(scan::f4).key('\t').text("Acme Tools").key(enter).text("first").key(enter).key(esc);
     keys.then([&] {
-        EXPECT_EQ(list_window.text(20, 10, 28), std::string(28, ' ')) << "the notice is gone";
-        EXPECT_EQ(counter(), "1/1");
-        EXPECT_EQ(shown_slots().lines[0], "12/22/26 First");
-        EXPECT_EQ(help_scr, 2);
-        const std::string legend = " Esc Menu  F4 Add  F8 Edit  F12 Delete  ALT-View Contact";
-        EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
-    }).key(esc);
+            EXPECT_EQ(list_window.text(20, 10, 28), std::string(28, ' ')) << "the notice is gone";
+            EXPECT_EQ(counter(), "1/1");
+            EXPECT_EQ(shown_slots().lines[0], "12/22/26 First");
+            EXPECT_EQ(help_scr, 2);
+            const std::string legend = " Esc Menu  F4 Add  F8 Edit  F12 Delete  ALT-View Contact";
+            EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
+        })
+        .key(esc);
     play(run_list);
     EXPECT_EQ(stored(), std::vector<std::string>{"12/22/26 First"});
     EXPECT_EQ(pop_num, 0);

@@ -13,9 +13,9 @@
 #include "platform/headless.h"
 #include "platform/video.h"
 #include "pop/pop.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/startup.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/family_files.h"
 #include "tests/screen/event_fixture.h"
 
 // Character codes of the keys the scripts use.
@@ -137,14 +137,6 @@ protected:
         drive.write(event_path, bytes_of(evs));
         make_file_names();
         list_companies();
-    }
-
-    // Runs a screen on the script; every key of it must have been read, so no check in it can be
-    // skipped by a screen that ended early.
-    void play(const std::function<void()>& screen)
-    {
-        run(screen);
-        EXPECT_FALSE(keys.keys_left()) << "the screen ended before the script did";
     }
 
     // Adds keys to the script.

@@ -3,14 +3,14 @@
 // editor and setup's editor must handle alike.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -27,12 +27,24 @@ inline void type_keys(headless_backend& keys, std::string_view script)
         int code, scan;
     };
     static const named names[] = {
-        {"Enter", 13, 0}, {"Esc", 27, 0}, {"Tab", 9, 0}, {"BS", 8, 0},
-        {"Left", 0, scan::left}, {"Right", 0, scan::right}, {"Up", 0, scan::up},
-        {"Down", 0, scan::down}, {"Home", 0, scan::home}, {"End", 0, scan::end},
-        {"Ins", 0, scan::insert}, {"Del", 0, scan::del}, {"CtrlLeft", 0, scan::ctrl_left},
-        {"CtrlRight", 0, scan::ctrl_right}, {"CtrlEnd", 0, scan::ctrl_end},
-        {"F1", 0, scan::f1}, {"F2", 0, scan::f2}, {"AltO", 0, scan::alt_o},
+        {"Enter", 13, 0},
+        {"Esc", 27, 0},
+        {"Tab", 9, 0},
+        {"BS", 8, 0},
+        {"Left", 0, scan::left},
+        {"Right", 0, scan::right},
+        {"Up", 0, scan::up},
+        {"Down", 0, scan::down},
+        {"Home", 0, scan::home},
+        {"End", 0, scan::end},
+        {"Ins", 0, scan::insert},
+        {"Del", 0, scan::del},
+        {"CtrlLeft", 0, scan::ctrl_left},
+        {"CtrlRight", 0, scan::ctrl_right},
+        {"CtrlEnd", 0, scan::ctrl_end},
+        {"F1", 0, scan::f1},
+        {"F2", 0, scan::f2},
+        {"AltO", 0, scan::alt_o},
         {"Alt0", 0, scan::alt_0},
     };
     for (std::size_t k = 0; k < script.size(); ++k) {
@@ -81,10 +93,7 @@ struct field_buffer {
         text[max] = '\0';
     }
     std::string value() const { return std::string(text, static_cast<std::size_t>(max)); }
-    bool intact() const
-    {
-        return text[max] == '\0' && std::string(text + max + 1, 4) == "####";
-    }
+    bool intact() const { return text[max] == '\0' && std::string(text + max + 1, 4) == "####"; }
 };
 
 // `value` padded with blanks to `length`.
@@ -129,8 +138,8 @@ struct shared_key_case {
     const char* start;  // the text before editing
     int max;
     const char* keys;
-    const char* text;   // the text after the keys
-    int cursor;         // the cursor index after the keys
+    const char* text;  // the text after the keys
+    int cursor;        // the cursor index after the keys
 };
 
 inline const std::vector<shared_key_case>& shared_key_cases()
@@ -141,26 +150,28 @@ inline const std::vector<shared_key_case>& shared_key_cases()
         {"typing past the end does nothing", "", 3, "123456", "123", 3},
         {"typing the last position parks the cursor", "", 4, "1234", "1234", 4},
         {"left from the park position comes back to the last cell", "", 4, "1234{Left}", "1234", 3},
-        {"right at the last cell stays", "abcde", 5, "{Right}{Right}{Right}{Right}{Right}",
-         "abcde", 4},
+        {"right at the last cell stays", "abcde", 5, "{Right}{Right}{Right}{Right}{Right}", "abcde",
+         4},
         {"right at the park position stays", "", 3, "123{Right}", "123", 3},
-        {"right over blanks stops short of the end", "ab", 6, "{Right}{Right}{Right}{Right}"
-         "{Right}{Right}{Right}", "ab", 5},
+        {"right over blanks stops short of the end", "ab", 6,
+         "{Right}{Right}{Right}{Right}"
+         "{Right}{Right}{Right}",
+         "ab", 5},
         {"left at the start stays", "abc", 5, "{Left}", "abc", 0},
         {"home from inside", "abc", 5, "{Right}{Right}{Home}", "abc", 0},
         {"backspace at the start does nothing", "abc", 5, "{BS}", "abc", 0},
         {"backspace removes the character before the cursor", "abcde", 8,
          "{Right}{Right}{Right}{BS}", "abde", 2},
-        {"backspace in a full field pulls a blank in at the end", "abcde", 5,
-         "{Right}{Right}{BS}", "acde ", 1},
+        {"backspace in a full field pulls a blank in at the end", "abcde", 5, "{Right}{Right}{BS}",
+         "acde ", 1},
         {"backspace at the park position removes the last character", "", 3, "123{BS}", "12", 2},
         {"delete pulls the rest left", "abcde", 8, "{Right}{Del}", "acde", 1},
         {"delete at the last cell blanks it", "abcde", 5, "{Right}{Right}{Right}{Right}{Del}",
          "abcd ", 4},
         // Nothing is under a parked cursor, but the rule still pulls a blank in at the end.
         {"delete at the park position blanks the last character", "", 3, "123{Del}", "12 ", 3},
-        {"control characters and codes above 126 are ignored", "ab", 5,
-         "{Right}\x01\x7f\xe9{Tab}c", "acb", 2},
+        {"control characters and codes above 126 are ignored", "ab", 5, "{Right}\x01\x7f\xe9{Tab}c",
+         "acb", 2},
     };
     return cases;
 }

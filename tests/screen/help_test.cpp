@@ -35,10 +35,12 @@ protected:
     void write_help(const std::string& file) { drive.write("help.hlp", file); }
 };
 
-const std::string main_page = "10, 5, 69, 20\r\n60, 3\r\n3 rest ignored\r\n"
-                              "@15@ TITLE\r\n"
-                              "no switch at all\r\n"
-                              "@11@" + std::string(100, 'L') + "\r\n";
+const std::string main_page =
+    "10, 5, 69, 20\r\n60, 3\r\n3 rest ignored\r\n"
+    "@15@ TITLE\r\n"
+    "no switch at all\r\n"
+    "@11@" +
+    std::string(100, 'L') + "\r\n";
 
 TEST_F(help_test, a_page_is_framed_shadowed_marked_up_and_given_back_on_esc)
 {

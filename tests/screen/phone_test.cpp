@@ -1,5 +1,5 @@
 // The phone template and its way out to free-form editing, driven by scripted keys.
-#include "quillmar/phone.h"
+#include "quillmar/fields/phone.h"
 
 #include <cstring>
 #include <string>
@@ -51,8 +51,7 @@ TEST_F(phone_test, template_and_free_form)
     };
     const row rows[] = {
         {"new: enter at once leaves blanks", number, 1, 0, "{Enter}", 0, blank, number},
-        {"new: ten digits complete it without enter", blank, 1, 0, "2125551234", 0, number,
-         number},
+        {"new: ten digits complete it without enter", blank, 1, 0, "2125551234", 0, number, number},
         {"new: a first digit 1 or 0 is ignored", blank, 1, 0, "102125551234", 0, number, number},
         {"new: later digits may be 0 and 1", blank, 1, 0, "2010101010", 0, "(201) 010-1010",
          "(201) 010-1010"},
@@ -81,8 +80,8 @@ TEST_F(phone_test, template_and_free_form)
         {"existing: backspace blanks what it passes", number, 0, 0, "2125{BS}{Enter}", 0,
          "(212)  55-1234", "(212)  55-1234"},
         {"existing: esc leaves it", number, 0, 0, "99{Esc}", 1, number, "(992) 555-1234"},
-        {"existing without the template is edited free-form", "555-1234", 0, 0,
-         "{End}9{Enter}", 0, "555-12349     ", "555-12349     "},
+        {"existing without the template is edited free-form", "555-1234", 0, 0, "{End}9{Enter}", 0,
+         "555-12349     ", "555-12349     "},
         {"override: an existing number free-form", number, 0, 1, "{Home}{Del}{Enter}", 0,
          "212) 555-1234 ", "212) 555-1234 "},
         {"override: a new number free-form", blank, 1, 1, "abc{Enter}", 0, "Abc           ",

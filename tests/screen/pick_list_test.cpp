@@ -1,13 +1,13 @@
 // The company pick list on scripted keys: its window, the short list and the scrolling window of
 // five names, the highlight, the keys, the start with nothing chosen, positions far into the
 // name list, and the screen given back.
-#include "quillmar/pick_list.h"
-
-#include <gtest/gtest.h>
+#include "quillmar/forms/pick_list.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "pop/pop.h"
 #include "tests/screen/contact_fixture.h"
@@ -98,43 +98,78 @@ TEST_F(pick_list_test, moves_and_scrolls_keeping_the_choice_in_the_middle_row_wh
 {
     struct step {
         const char* keys;
-        int first;          // the name on row 4 afterwards
-        const char* lit;    // the highlight over rows 4 to 8
+        int first;        // the name on row 4 afterwards
+        const char* lit;  // the highlight over rows 4 to 8
     };
     struct row {
         const char* what;
         int count;
-        uint32_t from;      // `current` on entry
+        uint32_t from;  // `current` on entry
         std::vector<step> steps;
         const char* last_key;
-        uint32_t chosen;    // `current` afterwards
+        uint32_t chosen;  // `current` afterwards
     };
     const row rows[] = {
-        {"two contacts", 2, 1,
-         {{"", 1, "L...."}, {"{Down}", 1, ".L..."}, {"{Down}", 1, ".L..."}, {"{Up}", 1, "L...."},
+        {"two contacts",
+         2,
+         1,
+         {{"", 1, "L...."},
+          {"{Down}", 1, ".L..."},
+          {"{Down}", 1, ".L..."},
+          {"{Up}", 1, "L...."},
           {"{Up}", 1, "L...."}},
-         "{Enter}", 1},
-        {"two contacts, Down on the second stays", 2, 2, {{"", 1, ".L..."}, {"{Down}", 1, ".L..."}},
-         "{Enter}", 2},
-        {"four contacts, End and Home", 4, 2,
+         "{Enter}",
+         1},
+        {"two contacts, Down on the second stays",
+         2,
+         2,
+         {{"", 1, ".L..."}, {"{Down}", 1, ".L..."}},
+         "{Enter}",
+         2},
+        {"four contacts, End and Home",
+         4,
+         2,
          {{"", 1, ".L..."}, {"{End}", 1, "...L."}, {"{Home}", 1, "L...."}, {"{Right}", 1, ".L..."}},
-         "{Enter}", 2},
-        {"ten from the first", 10, 1,
+         "{Enter}",
+         2},
+        {"ten from the first",
+         10,
+         1,
          {{"", 1, "L...."}, {"{Down}", 1, ".L..."}, {"{Down}", 1, "..L.."}, {"{Down}", 2, "..L.."}},
-         "{Enter}", 4},
-        {"ten from the last", 10, 10,
+         "{Enter}",
+         4},
+        {"ten from the last",
+         10,
+         10,
          {{"", 6, "....L"}, {"{Up}", 6, "...L."}, {"{Up}", 6, "..L.."}, {"{Up}", 5, "..L.."}},
-         "{Enter}", 7},
-        {"ten, Down on the last and Up on the first stay", 10, 10,
-         {{"{Down}", 6, "....L"}, {"{Home}{Up}{Left}", 1, "L...."}}, "{Enter}", 1},
-        {"Left and Right step like Up and Down", 10, 5,
-         {{"", 3, "..L.."}, {"{Right}", 4, "..L.."}, {"{Left}{Left}", 2, "..L.."}}, "{Enter}", 4},
+         "{Enter}",
+         7},
+        {"ten, Down on the last and Up on the first stay",
+         10,
+         10,
+         {{"{Down}", 6, "....L"}, {"{Home}{Up}{Left}", 1, "L...."}},
+         "{Enter}",
+         1},
+        {"Left and Right step like Up and Down",
+         10,
+         5,
+         {{"", 3, "..L.."}, {"{Right}", 4, "..L.."}, {"{Left}{Left}", 2, "..L.."}},
+         "{Enter}",
+         4},
         {"a letter changes nothing", 10, 5, {{"x", 3, "..L.."}}, "{Enter}", 5},
-        {"five contacts scroll no further", 5, 4, {{"", 1, "...L."}, {"{Down}", 1, "....L"}},
-         "{Enter}", 5},
+        {"five contacts scroll no further",
+         5,
+         4,
+         {{"", 1, "...L."}, {"{Down}", 1, "....L"}},
+         "{Enter}",
+         5},
         {"End then Enter", 10, 3, {{"{End}", 6, "....L"}}, "{Enter}", 10},
-        {"Home then Esc keeps the contact", 10, 7, {{"", 5, "..L.."}, {"{Home}", 1, "L...."}},
-         "{Esc}", 7},
+        {"Home then Esc keeps the contact",
+         10,
+         7,
+         {{"", 5, "..L.."}, {"{Home}", 1, "L...."}},
+         "{Esc}",
+         7},
         {"nothing chosen, Enter at once", 10, 0, {{"", 1, "....."}}, "{Enter}", 0},
         {"nothing chosen, Up chooses the last", 10, 0, {{"{Up}", 6, "....L"}}, "{Enter}", 10},
         {"nothing chosen, Left chooses the last", 10, 0, {{"{Left}", 6, "....L"}}, "{Enter}", 10},
@@ -142,12 +177,20 @@ TEST_F(pick_list_test, moves_and_scrolls_keeping_the_choice_in_the_middle_row_wh
         {"nothing chosen, Down chooses the first", 10, 0, {{"{Down}", 1, "L...."}}, "{Enter}", 1},
         {"nothing chosen, Right chooses the first", 10, 0, {{"{Right}", 1, "L...."}}, "{Enter}", 1},
         {"nothing chosen, Home chooses the first", 10, 0, {{"{Home}", 1, "L...."}}, "{Enter}", 1},
-        {"nothing chosen in a short list", 3, 0, {{"", 1, "....."}, {"{Down}", 1, "L...."}},
-         "{Enter}", 1},
+        {"nothing chosen in a short list",
+         3,
+         0,
+         {{"", 1, "....."}, {"{Down}", 1, "L...."}},
+         "{Enter}",
+         1},
         {"nothing chosen, Esc", 10, 0, {{"", 1, "....."}}, "{Esc}", 0},
         // Name 648 starts at byte 33,644 of the list, past what 16 signed bits reach.
-        {"seven hundred, from 650", 700, 650,
-         {{"", 648, "..L.."}, {"{Down}", 649, "..L.."}, {"{End}", 696, "....L"}}, "{Enter}", 700},
+        {"seven hundred, from 650",
+         700,
+         650,
+         {{"", 648, "..L.."}, {"{Down}", 649, "..L.."}, {"{End}", 696, "....L"}},
+         "{Enter}",
+         700},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -63,20 +63,20 @@ TEST_F(pop_test, frame_margins_interior_and_shadow_stand_where_they_belong)
         int attr;
     };
     const row cells[] = {
-        {left - 3, top - 1, ' ', frame},             // outer blank of the top border row
-        {left - 2, top - 1, 0xC9, frame},            // corners
+        {left - 3, top - 1, ' ', frame},   // outer blank of the top border row
+        {left - 2, top - 1, 0xC9, frame},  // corners
         {left + wide + 1, top - 1, 0xBB, frame},
         {left - 2, top + high, 0xC8, frame},
         {left + wide + 1, top + high, 0xBC, frame},
-        {left, top - 1, 0xCD, frame},                // horizontal lines
+        {left, top - 1, 0xCD, frame},  // horizontal lines
         {left - 1, top + high, 0xCD, frame},
-        {left - 2, top, 0xBA, frame},                // verticals with their blank margins
+        {left - 2, top, 0xBA, frame},  // verticals with their blank margins
         {left - 3, top + 1, ' ', frame},
         {left - 1, top + 2, ' ', frame},
         {left + wide, top, ' ', frame},
         {left + wide + 1, top + 1, 0xBA, frame},
         {left + wide + 2, top + 2, ' ', frame},
-        {left, top, ' ', frame},                     // the cleared interior
+        {left, top, ' ', frame},  // the cleared interior
         {left + wide - 1, top + high - 1, ' ', frame},
     };
     for (const row& c : cells) {
@@ -86,15 +86,20 @@ TEST_F(pop_test, frame_margins_interior_and_shadow_stand_where_they_belong)
     }
     // The shadow keeps each character and shows it dark grey on black, blink bit or not.
     auto under = [&](int col, int rowno) { return before[((rowno - 1) * 80 + col - 1) * 2]; };
-    const int shadow[][2] = {{left + wide + 3, top}, {left + wide + 4, top + high},
-                             {left - 1, top + high + 1}, {left + wide + 4, top + high + 1}};
+    const int shadow[][2] = {{left + wide + 3, top},
+                             {left + wide + 4, top + high},
+                             {left - 1, top + high + 1},
+                             {left + wide + 4, top + high + 1}};
     for (const auto& s : shadow) {
         EXPECT_EQ(cell_char(s[0], s[1]), static_cast<unsigned char>(under(s[0], s[1])));
         EXPECT_EQ(cell_attr(s[0], s[1]), 0x08);
     }
     // Just outside frame and shadow nothing changed.
-    const int untouched[][2] = {{left - 4, top}, {left + wide + 5, top}, {left - 2, top + high + 1},
-                                {left + wide + 3, top - 1}, {left, top + high + 2}};
+    const int untouched[][2] = {{left - 4, top},
+                                {left + wide + 5, top},
+                                {left - 2, top + high + 1},
+                                {left + wide + 3, top - 1},
+                                {left, top + high + 2}};
     for (const auto& u : untouched) {
         std::size_t at = ((u[1] - 1) * 80 + u[0] - 1) * 2;
         EXPECT_EQ(all_cells().substr(at, 2), before.substr(at, 2));
@@ -128,7 +133,8 @@ TEST_F(pop_test, single_and_double_line_frames_cover_the_same_cells)
         unsigned char a = single[cell * 2], b = twin[cell * 2];
         EXPECT_EQ(single[cell * 2 + 1], twin[cell * 2 + 1]) << "attribute of cell " << cell;
         if (a != b) {
-            const unsigned char* at = std::find(std::begin(single_lines), std::end(single_lines), a);
+            const unsigned char* at =
+                std::find(std::begin(single_lines), std::end(single_lines), a);
             ASSERT_NE(at, std::end(single_lines)) << "cell " << cell;
             EXPECT_EQ(b, double_lines[at - single_lines]) << "cell " << cell;
         }
@@ -161,7 +167,8 @@ TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
     int status = run([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
     EXPECT_EQ(status, 0);
     const char* message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
-    EXPECT_EQ(text_at(at.winleft + 1, at.wintop + 1, static_cast<int>(std::strlen(message))), message);
+    EXPECT_EQ(text_at(at.winleft + 1, at.wintop + 1, static_cast<int>(std::strlen(message))),
+              message);
     EXPECT_EQ(attr_at(at.winleft + 1, at.wintop + 1), 15);
 }
 }  // namespace

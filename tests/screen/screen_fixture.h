@@ -2,13 +2,13 @@
 // a fixed today, scripted keys, and readers for cells.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/dates.h"
 #include "platform/clock.h"
@@ -84,8 +84,10 @@ protected:
     // Gives the exit status when the program ended, -1 otherwise.
     int run(const std::function<void()>& screen)
     {
+        returned = false;
         try {
             screen();
+            returned = true;
         } catch (const script_exhausted&) {
         } catch (const program_ended& ended) {
             return ended.status;
@@ -93,7 +95,20 @@ protected:
         return -1;
     }
 
-    static std::string text_at(int col, int row, int length) { return screen_text(col, row, length); }
+    // Runs a screen on the script; every key of it must have been read, so no check in it can be
+    // skipped by a screen that ended early.
+    void play(const std::function<void()>& screen)
+    {
+        run(screen);
+        EXPECT_FALSE(keys.keys_left()) << "the screen ended before the script did";
+    }
+
+    bool returned = false;  // the last run's screen returned by itself
+
+    static std::string text_at(int col, int row, int length)
+    {
+        return screen_text(col, row, length);
+    }
     static int attr_at(int col, int row) { return cell_attr(col, row); }
 
     // All 2000 cells, for before/after comparisons.

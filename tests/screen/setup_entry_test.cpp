@@ -1,10 +1,9 @@
 // setup's field editor on the headless screen, linked without the contact manager.
-#include "setup/entry.h"
-
 #include <string>
 
 #include "field_fixture.h"
 #include "pop/status.h"
+#include "setup/entry.h"
 
 namespace {
 constexpr int field_attr = 0x0A;

@@ -6,6 +6,7 @@
 #include "core/password.h"
 #include "platform/keys.h"
 #include "quillmar/menu.h"
+#include "quillmar/store/family_files.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -54,7 +55,8 @@ TEST_F(startup_test, a_missing_help_file_is_the_emergency_stop)
     std::filesystem::remove(drive.path("quillmar/quillmar.hlp"));
     pop_up(27, 9, 25, 8, 7, 14, 2);
     EXPECT_EQ(run(make_file_names), 0);
-    EXPECT_EQ(keys.output, "ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
+    EXPECT_EQ(keys.output,
+              "ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
     EXPECT_EQ(pop_num, 0);
     EXPECT_EQ(attr_at(40, 12), 7);
 }
@@ -103,7 +105,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     const row rows[] = {
         {{scan::f2, scan::up, scan::down}, "", 0},
         {{}, "a", 1},
-        {{}, "45", 0},      // the functions of 4 and 5 give no beep
+        {{}, "45", 0},  // the functions of 4 and 5 give no beep
         {{}, "a%", 2},
     };
     make_file_names();
@@ -113,7 +115,8 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
         for (int code : r.extended)
             keys.ext(code);
         keys.text(r.plain).key('0');
-        EXPECT_EQ(run(menu), 0);
+        play(menu);
+        EXPECT_TRUE(returned) << "0 ends the menu";
         EXPECT_EQ(keys.beeps, r.beeps) << r.plain;
     }
 }
@@ -121,19 +124,22 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
 TEST_F(startup_test, password_check)
 {
     struct row {
-        const char* stored;     // the password whose digest is kept
-        std::string typed;      // keys, "\x08" for Backspace, "\r" for Enter
-        int exit_status;        // -1: the check passed
+        const char* stored;  // the password whose digest is kept
+        std::string typed;   // keys, "\x08" for Backspace, "\r" for Enter
+        int exit_status;     // -1: the check passed
     };
     const std::string twenty = "abcdefghijklmnopqrst";
     const row rows[] = {
-        {"", "\r", -1},                             // 20 blanks: Enter at once passes
+        {"", "\r", -1},  // 20 blanks: Enter at once passes
         {"secret", "secret\r", -1},
         {"secret", "Secret\rsecreX\rsecrex\r", 0},  // three wrong tries end silently
-        {"secret", "\x08sex\x08\x08" "cret\r", -1},  // Backspace on an empty line does nothing
-        {"secret", "nope\rsecret\r", -1},           // the second try passes
-        {twenty.c_str(), twenty, -1},               // compared at the twentieth, without Enter
-        {"secret", "\x1b", 0},                       // Esc ends the run
+        {"secret",
+         "\x08sex\x08\x08"
+         "cret\r",
+         -1},                              // Backspace on an empty line does nothing
+        {"secret", "nope\rsecret\r", -1},  // the second try passes
+        {twenty.c_str(), twenty, -1},      // compared at the twentieth, without Enter
+        {"secret", "\x1b", 0},             // Esc ends the run
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.typed);

@@ -11,14 +11,14 @@ TEST_F(status_test, colour_switches_colour_what_follows_and_are_consumed)
     struct row {
         const char* mess;
         int bg;
-        const char* shown;         // columns 1 on
-        std::vector<int> fg;       // foreground of each shown character
+        const char* shown;    // columns 1 on
+        std::vector<int> fg;  // foreground of each shown character
     };
     const row rows[] = {
-        {"plain", 7, "plain", {7, 7, 7, 7, 7}},                       // invisible: fg = bg
+        {"plain", 7, "plain", {7, 7, 7, 7, 7}},  // invisible: fg = bg
         {"@4@Esc", 7, "Esc", {4, 4, 4}},
         {"@15@F1", 1, "F1", {15, 15}},
-        {"@15XHelp", 7, "Help", {15, 15, 15, 15}},                    // any closing character
+        {"@15XHelp", 7, "Help", {15, 15, 15, 15}},  // any closing character
         {" @4@Esc@1@ Exit", 7, " Esc Exit", {7, 4, 4, 4, 1, 1, 1, 1, 1}},
     };
     for (const row& r : rows) {

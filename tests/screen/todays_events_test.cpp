@@ -1,16 +1,16 @@
 // Today's events on scripted keys with today fixed at 12/22/26: which events are due, the
 // screens without events or without due events, deleting, adding, the call screen from here and
 // from the browser, and the highlight given back on leaving.
-#include "quillmar/todays_events.h"
-
-#include <gtest/gtest.h>
+#include "quillmar/screens/todays_events.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/keys.h"
 #include "pop/pop.h"
-#include "quillmar/browser.h"
+#include "quillmar/screens/browser.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_screen_fixture.h"
 
@@ -53,15 +53,23 @@ TEST_F(todays_events_test, the_due_events_are_those_of_today_and_earlier)
         const char* counter;
     };
     const row rows[] = {
-        {"yesterday, today, tomorrow", {"12/21/26 Y", "12/22/26 T", "12/23/26 M"},
-         slots({"12/21/26 Y", "12/22/26 T"}, 1), "1/2"},
-        {"a date of the last century is long past", {"12/31/99 Old", "12/23/26 M"},
-         slots({"12/31/99 Old"}, 1), "1/1"},
-        {"all of them", {"01/01/26 A", "06/01/26 B", "12/22/26 C"},
-         slots({"01/01/26 A", "06/01/26 B", "12/22/26 C"}, 1), "1/3"},
-        {"seven due of eight: five shown", {"12/01/26 A", "12/02/26 B", "12/03/26 C", "12/04/26 D",
-                                            "12/05/26 E", "12/06/26 F", "12/22/26 G", "12/23/26 H"},
-         slots({"12/01/26 A", "12/02/26 B", "12/03/26 C", "12/04/26 D", "12/05/26 E"}, 1), "1/7"},
+        {"yesterday, today, tomorrow",
+         {"12/21/26 Y", "12/22/26 T", "12/23/26 M"},
+         slots({"12/21/26 Y", "12/22/26 T"}, 1),
+         "1/2"},
+        {"a date of the last century is long past",
+         {"12/31/99 Old", "12/23/26 M"},
+         slots({"12/31/99 Old"}, 1),
+         "1/1"},
+        {"all of them",
+         {"01/01/26 A", "06/01/26 B", "12/22/26 C"},
+         slots({"01/01/26 A", "06/01/26 B", "12/22/26 C"}, 1),
+         "1/3"},
+        {"seven due of eight: five shown",
+         {"12/01/26 A", "12/02/26 B", "12/03/26 C", "12/04/26 D", "12/05/26 E", "12/06/26 F",
+          "12/22/26 G", "12/23/26 H"},
+         slots({"12/01/26 A", "12/02/26 B", "12/03/26 C", "12/04/26 D", "12/05/26 E"}, 1),
+         "1/7"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -69,13 +77,14 @@ TEST_F(todays_events_test, the_due_events_are_those_of_today_and_earlier)
         given(r.events);
         event_current = 2;
         keys.then([&] {
-            EXPECT_EQ(list_window.text(1, 1, 17), " TODAY'S EVENTS -");
-            EXPECT_EQ(shown_slots(), r.shown);
-            EXPECT_EQ(counter(), r.counter);
-            EXPECT_EQ(help_scr, 9);
-            const std::string legend = " Esc Menu  F4 Add  F12 Delete  ALT-View  ALT-Call";
-            EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
-        }).key(esc);
+                EXPECT_EQ(list_window.text(1, 1, 17), " TODAY'S EVENTS -");
+                EXPECT_EQ(shown_slots(), r.shown);
+                EXPECT_EQ(counter(), r.counter);
+                EXPECT_EQ(help_scr, 9);
+                const std::string legend = " Esc Menu  F4 Add  F12 Delete  ALT-View  ALT-Call";
+                EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
+            })
+            .key(esc);
         play(run_today);
         EXPECT_EQ(pop_num, 0);
     }
@@ -112,11 +121,12 @@ TEST_F(todays_events_test, with_only_future_events_there_is_nothing_to_do)
     given({"12/23/26 M", "01/05/27 N"});
     event_current = 2;
     keys.then([&] {
-        EXPECT_EQ(list_window.text(20, 10, 20), "Nothing to do today!");
-        EXPECT_EQ(list_window.attr(20, 10), 0x7F);
-        EXPECT_EQ(screen_text(26, 25, 30), "Press a key to return to menu.");
-        EXPECT_EQ(help_scr, 22);
-    }).key('x');
+            EXPECT_EQ(list_window.text(20, 10, 20), "Nothing to do today!");
+            EXPECT_EQ(list_window.attr(20, 10), 0x7F);
+            EXPECT_EQ(screen_text(26, 25, 30), "Press a key to return to menu.");
+            EXPECT_EQ(help_scr, 22);
+        })
+        .key('x');
     play(run_today);
     EXPECT_EQ(pop_num, 0);
     EXPECT_EQ(event_current, 2u);
@@ -132,10 +142,11 @@ TEST_F(todays_events_test, without_events_f4_adds_one_and_the_list_opens)
     keys.ext(scan::f12).key('x');  // not keys of this screen
     keys.ext(scan::f4).key(tab).text("Acme Tools").key(enter).text("due").key(enter).key(esc);
     keys.then([&] {
-        EXPECT_EQ(list_window.text(20, 10, 28), std::string(28, ' ')) << "the notice is gone";
-        EXPECT_EQ(shown_slots(), slots({"12/22/26 Due"}, 1));
-        EXPECT_EQ(counter(), "1/1");
-    }).key(esc);
+            EXPECT_EQ(list_window.text(20, 10, 28), std::string(28, ' ')) << "the notice is gone";
+            EXPECT_EQ(shown_slots(), slots({"12/22/26 Due"}, 1));
+            EXPECT_EQ(counter(), "1/1");
+        })
+        .key(esc);
     play(run_today);
     EXPECT_EQ(stored(), std::vector<std::string>{"12/22/26 Due"});
 }
@@ -164,10 +175,18 @@ TEST_F(todays_events_test, f12_deletes_a_due_event_and_the_last_one_closes_the_s
     const row rows[] = {
         {"the only due event, Y", 1, one_due, {0, scan::f12, 'y'}, {"12/23/26 M"}, nullptr},
         {"declined with N", 1, one_due, {0, scan::f12, 'n'}, one_due, "1/1"},
-        {"without confirmation", 0, three_due, {0, scan::down, 0, scan::f12},
-         {"12/20/26 A", "12/22/26 C", "12/23/26 M"}, "2/2"},
-        {"the last due event of three", 0, three_due, {0, scan::end, 0, scan::f12},
-         {"12/20/26 A", "12/21/26 B", "12/23/26 M"}, "2/2"},
+        {"without confirmation",
+         0,
+         three_due,
+         {0, scan::down, 0, scan::f12},
+         {"12/20/26 A", "12/22/26 C", "12/23/26 M"},
+         "2/2"},
+        {"the last due event of three",
+         0,
+         three_due,
+         {0, scan::end, 0, scan::f12},
+         {"12/20/26 A", "12/21/26 B", "12/23/26 M"},
+         "2/2"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -189,9 +208,10 @@ TEST_F(todays_events_test, an_event_added_with_f4_leaves_the_count_and_the_highl
     press({0, scan::down, 0, scan::f4});
     press(typed("120126Able Co") + strokes{enter} + typed("new") + strokes{enter, esc});
     keys.then([&] {
-        EXPECT_EQ(counter(), "2/3") << "the due events are not counted again";
-        EXPECT_EQ(shown_slots(), slots({"12/01/26 New", "12/20/26 one", "12/21/26 two"}, 2));
-    }).key(esc);
+            EXPECT_EQ(counter(), "2/3") << "the due events are not counted again";
+            EXPECT_EQ(shown_slots(), slots({"12/01/26 New", "12/20/26 one", "12/21/26 two"}, 2));
+        })
+        .key(esc);
     play(run_today);
     EXPECT_EQ(stored(), (std::vector<std::string>{"12/01/26 New", "12/20/26 one", "12/21/26 two",
                                                   "12/22/26 three", "12/30/26 later"}));
@@ -233,12 +253,13 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_an_event_remo
     });
     press(typed("follow up") + strokes{enter});
     keys.then([&] {
-        EXPECT_EQ(pop_num, 1) << "no confirmation window, back in the list";
-        EXPECT_EQ(counter(), "2/2");
-        EXPECT_EQ(shown_slots(), slots({"12/20/26 one", "12/22/26 three"}, 2));
-        const std::string legend = " Esc Menu  F4 Add  F12 Delete  ALT-View  ALT-Call";
-        EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
-    }).key(esc);
+            EXPECT_EQ(pop_num, 1) << "no confirmation window, back in the list";
+            EXPECT_EQ(counter(), "2/2");
+            EXPECT_EQ(shown_slots(), slots({"12/20/26 one", "12/22/26 three"}, 2));
+            const std::string legend = " Esc Menu  F4 Add  F12 Delete  ALT-View  ALT-Call";
+            EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
+        })
+        .key(esc);
     play(run_today);
 
     const e follow_up = event_of("Baker Inc", "01/05/27", "Follow up");
@@ -263,19 +284,40 @@ TEST_F(todays_events_test, the_call_removes_the_called_event_wherever_the_new_on
         std::vector<std::string> after;
     };
     const row rows[] = {
-        {"a next date before the called event", "12/21/26", typed("121526"), true,
-         typed("early") + strokes{enter}, "12/15/26 Tue",
+        {"a next date before the called event",
+         "12/21/26",
+         typed("121526"),
+         true,
+         typed("early") + strokes{enter},
+         "12/15/26 Tue",
          {"12/15/26 Early", "12/20/26 one", "12/22/26 three", "12/30/26 later"}},
-        {"the called event's own date", "12/21/26", typed("122126"), true,
-         typed("same") + strokes{enter}, "12/21/26 Mon",
+        {"the called event's own date",
+         "12/21/26",
+         typed("122126"),
+         true,
+         typed("same") + strokes{enter},
+         "12/21/26 Mon",
          {"12/20/26 one", "12/21/26 Same", "12/22/26 three", "12/30/26 later"}},
-        {"Enter keeps the next date, whose event is offered", "12/21/26", {enter}, true,
-         typed("kept") + strokes{enter}, "12/21/26 Mon",
+        {"Enter keeps the next date, whose event is offered",
+         "12/21/26",
+         {enter},
+         true,
+         typed("kept") + strokes{enter},
+         "12/21/26 Mon",
          {"12/20/26 one", "12/21/26 Kept", "12/22/26 three", "12/30/26 later"}},
-        {"Esc in the event's message skips that event only", "12/21/26", typed("010527"), true,
-         typed("fo") + strokes{esc}, "01/05/27 Tue",
+        {"Esc in the event's message skips that event only",
+         "12/21/26",
+         typed("010527"),
+         true,
+         typed("fo") + strokes{esc},
+         "01/05/27 Tue",
          {"12/20/26 one", "12/22/26 three", "12/30/26 later"}},
-        {"a blank next date offers no event", "", {enter}, false, {}, "",
+        {"a blank next date offers no event",
+         "",
+         {enter},
+         false,
+         {},
+         "",
          {"12/20/26 one", "12/22/26 three", "12/30/26 later"}},
     };
     for (const row& r : rows) {
@@ -314,10 +356,11 @@ TEST_F(todays_events_test, esc_in_the_call_screen_writes_nothing_and_keeps_the_h
         const std::string contacts_before = contact_bytes(), events_before = file_bytes();
         press(strokes{0, scan::down, 0, scan::alt_c} + r.keys);
         keys.then([&] {
-            EXPECT_EQ(pop_num, 1);
-            EXPECT_EQ(counter(), "2/3");
-            EXPECT_EQ(shown_slots().white, 2);
-        }).key(esc);
+                EXPECT_EQ(pop_num, 1);
+                EXPECT_EQ(counter(), "2/3");
+                EXPECT_EQ(shown_slots().white, 2);
+            })
+            .key(esc);
         play(run_today);
         EXPECT_EQ(contact_bytes(), contacts_before);
         EXPECT_EQ(file_bytes(), events_before);
@@ -326,21 +369,23 @@ TEST_F(todays_events_test, esc_in_the_call_screen_writes_nothing_and_keeps_the_h
 
 TEST_F(todays_events_test, a_due_event_of_an_unknown_company_cannot_be_called)
 {
-    given_family({make_contact("Acme Tools")},
-                 {event_of("acme tools", "12/21/26", "lower case"),
-                  event_of("Acme Tools", "12/22/26", "ok")});
+    given_family({make_contact("Acme Tools")}, {event_of("acme tools", "12/21/26", "lower case"),
+                                                event_of("Acme Tools", "12/22/26", "ok")});
     const std::string contacts_before = contact_bytes(), events_before = file_bytes();
-    keys.ext(scan::alt_c).then([&] {
-        EXPECT_EQ(notice_window.text(2, 1, 24), "Company not in database!");
-        EXPECT_EQ(notice_window.attr(2, 1), 0x4F);
-        EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
-    }).key('x');
+    keys.ext(scan::alt_c)
+        .then([&] {
+            EXPECT_EQ(notice_window.text(2, 1, 24), "Company not in database!");
+            EXPECT_EQ(notice_window.attr(2, 1), 0x4F);
+            EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
+        })
+        .key('x');
     keys.then([&] {
-        EXPECT_EQ(pop_num, 1);
-        EXPECT_EQ(counter(), "1/2");
-        const std::string legend = " Esc Menu  F4 Add  F12 Delete  ALT-View  ALT-Call";
-        EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
-    }).key(esc);
+            EXPECT_EQ(pop_num, 1);
+            EXPECT_EQ(counter(), "1/2");
+            const std::string legend = " Esc Menu  F4 Add  F12 Delete  ALT-View  ALT-Call";
+            EXPECT_EQ(screen_text(1, 25, static_cast<int>(legend.size())), legend);
+        })
+        .key(esc);
     play(run_today);
     EXPECT_EQ(contact_bytes(), contacts_before);
     EXPECT_EQ(file_bytes(), events_before);
@@ -351,9 +396,10 @@ TEST_F(todays_events_test, alt_v_shows_the_contact_of_the_current_due_event)
     given_three_due();
     press({0, scan::down, 0, scan::alt_v});
     keys.then([&] {
-        EXPECT_EQ(list_window.text(1, 1, 15), " VIEW CONTACT -");
-        EXPECT_EQ(list_window.text(11, 4, 49), std::string(baker.company, 49));
-    }).key('x');
+            EXPECT_EQ(list_window.text(1, 1, 15), " VIEW CONTACT -");
+            EXPECT_EQ(list_window.text(11, 4, 49), std::string(baker.company, 49));
+        })
+        .key('x');
     keys.then([&] { EXPECT_EQ(counter(), "2/3"); }).key(esc);
     play(run_today);
     EXPECT_EQ(current, 2u);
@@ -396,10 +442,11 @@ TEST_F(todays_events_test, alt_c_in_the_browser_calls_the_contact_shown_and_keep
     });
     press(typed("Rang. ") + strokes{enter} + typed("010527follow up") + strokes{enter});
     keys.then([&] {
-        EXPECT_EQ(pop_num, 1) << "back in the browser";
-        EXPECT_EQ(list_window.text(11, 13, 12), "01/05/27 Tue") << "the next date shown";
-        EXPECT_EQ(list_window.text(41, 13, 12), today_text) << "the last date shown";
-    }).key(esc);
+            EXPECT_EQ(pop_num, 1) << "back in the browser";
+            EXPECT_EQ(list_window.text(11, 13, 12), "01/05/27 Tue") << "the next date shown";
+            EXPECT_EQ(list_window.text(41, 13, 12), today_text) << "the last date shown";
+        })
+        .key(esc);
     play([] { edit_rec(); });
     const e follow_up = event_of("Baker Inc", "01/05/27", "Follow up");
     EXPECT_EQ(file_bytes(), bytes_of({one, two, three, later, follow_up}));

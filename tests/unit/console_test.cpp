@@ -1,6 +1,7 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/video.h"
 

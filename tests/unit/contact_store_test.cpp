@@ -2,11 +2,7 @@
 // byte order with the events following, deletion through the scratch file, the name list, the
 // duplicate test and the file copy; small families for the rules, large ones for positions past
 // 64 KiB and record numbers past 65,535, and damaged files.
-#include "quillmar/contact_store.h"
-
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "quillmar/store/contact_store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/record_file.h"
 #include "core/text.h"
-#include "quillmar/menu.h"
-#include "quillmar/startup.h"
 #include "quillmar/state.h"
+#include "quillmar/store/family_files.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace fs = std::filesystem;
@@ -342,8 +341,8 @@ TEST_F(contact_store_test, duplicate_test_is_exact)
         uint32_t line;
     };
     const row rows[] = {
-        {"Acme", 2}, {"ACME", 0}, {"Able", 1}, {"Cole", 3},
-        {"Acm", 0}, {"Acme Co", 0}, {" Acme", 0},
+        {"Acme", 2}, {"ACME", 0},    {"Able", 1},  {"Cole", 3},
+        {"Acm", 0},  {"Acme Co", 0}, {" Acme", 0},
     };
     write_family({"Able", "Acme", "Cole"});
     list_companies();
@@ -494,8 +493,8 @@ std::string damaged_record()
 TEST_F(contact_store_test, a_damaged_file_reads_and_changes_without_losing_its_tail)
 {
     const std::string tail = "\x01\x02partial record\n\r\0\xff";
-    drive.write(data("contacts.dat"), bytes_of(contact("Able")) + damaged_record() +
-                                          bytes_of(contact("Cole")) + tail);
+    drive.write(data("contacts.dat"),
+                bytes_of(contact("Able")) + damaged_record() + bytes_of(contact("Cole")) + tail);
     total = find_total();
     ASSERT_EQ(total, 3u);
     ASSERT_EQ(new_data_file, 0);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
@@ -27,7 +27,7 @@ TEST(cp437, the_screens_own_characters)
         char32_t glyph;
     };
     const row rows[] = {
-        {177, U'▒'}, {0xC9, U'╔'}, {0xCD, U'═'}, {0xBB, U'╗'}, {0xBA, U'║'}, {0xC8, U'╚'},
+        {177, U'▒'},  {0xC9, U'╔'}, {0xCD, U'═'}, {0xBB, U'╗'}, {0xBA, U'║'}, {0xC8, U'╚'},
         {0xBC, U'╝'}, {0xDA, U'┌'}, {0xC4, U'─'}, {0xBF, U'┐'}, {0xB3, U'│'}, {0xC0, U'└'},
         {0xD9, U'┘'}, {0xDB, U'█'}, {0x82, U'é'}, {0xE1, U'ß'}, {0x7F, U'⌂'}, {0x01, U'☺'},
     };

@@ -1,13 +1,13 @@
 #include "core/dates.h"
 
-#include "platform/clock.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -59,18 +59,14 @@ TEST(what_day, names_the_weekday_or_err)
         const char* name;
     };
     const row rows[] = {
-        {"01/01/94", "Sat"},
-        {"12/31/99", "Fri"},
-        {"02/29/96", "Thu"},  // leap day counted only after February
-        {"03/01/96", "Fri"},
-        {"01/01/00", "Sat"},  // 2000, not a year before 1994
-        {"03/01/00", "Wed"},  // 2000 is a leap year
-        {"01/01/01", "Mon"},
-        {"12/22/26", "Tue"},
-        {"12/31/93", "Thu"},  // 2093, the last year of the range
+        {"01/01/94", "Sat"},     {"12/31/99", "Fri"},
+        {"02/29/96", "Thu"},                           // leap day counted only after February
+        {"03/01/96", "Fri"},     {"01/01/00", "Sat"},  // 2000, not a year before 1994
+        {"03/01/00", "Wed"},                           // 2000 is a leap year
+        {"01/01/01", "Mon"},     {"12/22/26", "Tue"},
+        {"12/31/93", "Thu"},      // 2093, the last year of the range
         {"05/06/95 Mon", "Sat"},  // a stale weekday is ignored
-        {"            ", "ERR"},
-        {"01/01/ab", "ERR"},
+        {"            ", "ERR"}, {"01/01/ab", "ERR"},
         {"01/01/-1", "ERR"},  // -29
     };
     for (const row& r : rows) {
@@ -87,8 +83,7 @@ TEST(what_day, agrees_with_gregorian_calendar_1994_to_2093)
     const chr::sys_days last = chr::year{2093} / 12 / 31;
     for (chr::sys_days d = first; d <= last; d += chr::days{1}) {
         std::string text = text_of(d);
-        ASSERT_EQ(weekday_of(text.c_str()), gregorian_names[chr::weekday{d}.c_encoding()])
-            << text;
+        ASSERT_EQ(weekday_of(text.c_str()), gregorian_names[chr::weekday{d}.c_encoding()]) << text;
     }
 }
 
@@ -99,8 +94,7 @@ TEST(cat_day, fills_positions_8_to_12_only)
         const char* result;
     };
     const row rows[] = {
-        {"05/06/95", "05/06/95 Sat"},
-        {"01/01/00", "01/01/00 Sat"},
+        {"05/06/95", "05/06/95 Sat"},     {"01/01/00", "01/01/00 Sat"},
         {"12/22/26 Mon", "12/22/26 Tue"},  // an old weekday is replaced
         {"        ", "            "},      // blank date stays blank
         {"01/01/ab", "01/01/ab    "},      // no weekday for a garbage year
@@ -142,8 +136,8 @@ TEST(full_year, splits_the_century_at_94)
         int full;
     };
     const row rows[] = {
-        {94, 1994}, {99, 1999}, {0, 2000}, {93, 2093},
-        {-176, -176}, {100, 100},  // not two digits: kept as they are
+        {94, 1994}, {99, 1999},   {0, 2000},
+        {93, 2093}, {-176, -176}, {100, 100},  // not two digits: kept as they are
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.yr);
@@ -162,15 +156,15 @@ TEST(cmp_date, orders_by_full_year_then_month_then_day)
         {"05/06/95 Sat", "05/06/95 Mon", 0},  // weekday plays no part
         {"01/01/00", "12/31/99 Fri", 1},      // across the century
         {"12/31/99", "01/01/26", -1},
-        {"12/31/93", "01/01/94", 1},          // 2093 after 1994
+        {"12/31/93", "01/01/94", 1},  // 2093 after 1994
         {"12/31/93", "01/01/00", 1},
-        {"01/02/95", "02/01/95", -1},         // month outranks day
-        {"02/01/95", "01/31/96", -1},         // year outranks month
+        {"01/02/95", "02/01/95", -1},  // month outranks day
+        {"02/01/95", "01/31/96", -1},  // year outranks month
         {"03/04/95", "03/05/95", -1},
         {"            ", "01/01/94 Sat", -1},  // blank before every real date
         {"            ", "12/31/93 Thu", -1},
         {"            ", "            ", 0},
-        {"01/01/\xE9\xE9", "01/01/94", -1},   // garbage year sorts first too
+        {"01/01/\xE9\xE9", "01/01/94", -1},  // garbage year sorts first too
         {"01/01/ab", "01/01/94", -1},
     };
     for (const row& r : rows) {
@@ -200,15 +194,11 @@ TEST(add_day, steps_today_forward)
         const char* result;
     };
     const row rows[] = {
-        {"02/28/95 Tue", 1, "03/01/95"},
-        {"02/28/96 Wed", 1, "02/29/96"},
+        {"02/28/95 Tue", 1, "03/01/95"}, {"02/28/96 Wed", 1, "02/29/96"},
         {"02/28/00 Mon", 1, "02/29/00"},  // 00 is a leap year
-        {"02/28/95 Tue", 9, "03/09/95"},
-        {"04/30/95 Sun", 1, "05/01/95"},
-        {"01/31/95 Tue", 1, "02/01/95"},
-        {"12/30/99 Thu", 3, "01/02/00"},  // year 99 steps on to 00
-        {"12/31/93 Thu", 1, "01/01/94"},
-        {"05/06/95 Sat", 1, "05/07/95"},
+        {"02/28/95 Tue", 9, "03/09/95"}, {"04/30/95 Sun", 1, "05/01/95"},
+        {"01/31/95 Tue", 1, "02/01/95"}, {"12/30/99 Thu", 3, "01/02/00"},  // year 99 steps on to 00
+        {"12/31/93 Thu", 1, "01/01/94"}, {"05/06/95 Sat", 1, "05/07/95"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.today_text) + " + " + std::to_string(r.num));
@@ -248,10 +238,8 @@ TEST_F(get_today_test, writes_the_system_date_with_its_weekday)
         const char* text;
     };
     const row rows[] = {
-        {{1994, 3, 5}, "03/05/94 Sat"},
-        {{2000, 1, 1}, "01/01/00 Sat"},
-        {{2009, 10, 7}, "10/07/09 Wed"},
-        {{2026, 12, 22}, "12/22/26 Tue"},
+        {{1994, 3, 5}, "03/05/94 Sat"},   {{2000, 1, 1}, "01/01/00 Sat"},
+        {{2009, 10, 7}, "10/07/09 Wed"},  {{2026, 12, 22}, "12/22/26 Tue"},
         {{2093, 12, 31}, "12/31/93 Thu"},
     };
     for (const row& r : rows) {

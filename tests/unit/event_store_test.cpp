@@ -1,10 +1,6 @@
 // The event file store: date order with ties in insertion order, re-dating, deletion with its
 // confirmation, the due count, and families whose positions pass 64 KiB.
-#include "quillmar/event_store.h"
-
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "quillmar/store/event_store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/record_file.h"
 #include "platform/clock.h"
@@ -217,8 +217,12 @@ TEST_F(event_store_test, with_confirm_on_only_y_deletes)
         bool deletes;
     };
     const row rows[] = {
-        {"y", 'y', 0, true},     {"Y", 'Y', 0, true},     {"n", 'n', 0, false},
-        {"Enter", 13, 0, false}, {"Esc", 27, 0, false},   {"F1", 0, 59, false},
+        {"y", 'y', 0, true},
+        {"Y", 'Y', 0, true},
+        {"n", 'n', 0, false},
+        {"Enter", 13, 0, false},
+        {"Esc", 27, 0, false},
+        {"F1", 0, 59, false},
         {"scan code of Y", 0, 'Y', false},
     };
     confirm = 1;
@@ -292,8 +296,8 @@ TEST_F(event_store_test, load_event_reads_whole_records_only)
         uint32_t num;
         const char* expected;  // what `event` holds afterwards
     };
-    const row rows[] = {{1, "01/01/95 A"}, {3, "05/01/95 C"}, {4, "09/09/09 before"},
-                        {0, "09/09/09 before"}};
+    const row rows[] = {
+        {1, "01/01/95 A"}, {3, "05/01/95 C"}, {4, "09/09/09 before"}, {0, "09/09/09 before"}};
     given({"01/01/95 A", "03/01/95 B", "05/01/95 C"}, std::string(100, 'z'));
     events.open(event_file, "rb");
     for (const row& r : rows) {

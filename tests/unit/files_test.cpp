@@ -1,5 +1,4 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "platform/fault.h"
-#include "platform/files.h"
 
 namespace fs = std::filesystem;
 

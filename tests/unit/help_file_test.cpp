@@ -1,12 +1,6 @@
 // quillmar.hlp read the way the help viewer and the introduction read it, at every offset the
 // program seeks to; and make_help refusing pages that would break the file or the screen.
 
-#include "quillmar/help_table.h"
-
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,6 +11,12 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "quillmar/help_table.h"
 
 #ifndef QUILLMAR_HELP_FILE_PATH
 #error "compile with -DQUILLMAR_HELP_FILE_PATH=\"path of the built quillmar.hlp\""
@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int screen_columns = 80;
-constexpr int last_page_row = 24; // row 25 is the status line
+constexpr int last_page_row = 24;  // row 25 is the status line
 
 std::string read_bytes(const fs::path& path)
 {
@@ -48,8 +48,8 @@ struct help_page {
     int left = 0, top = 0, right = 0, bottom = 0;
     int hx = 0, hy = 0;
     int lines = 0;
-    std::vector<std::string> text; // without the line ends
-    std::size_t end = 0;           // index just after the page's last line end
+    std::vector<std::string> text;  // without the line ends
+    std::size_t end = 0;            // index just after the page's last line end
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
 };
@@ -111,9 +111,9 @@ std::optional<help_page> read_page(const std::string& file, long offset, std::st
     }
     page_reader in(file, at + 1);
     help_page p;
-    if (!in.number(p.left, true) || !in.number(p.top, true) || !in.number(p.right, true)
-        || !in.number(p.bottom, false) || !in.number(p.hx, true) || !in.number(p.hy, false)
-        || !in.number(p.lines, false) || !in.skip_line()) {
+    if (!in.number(p.left, true) || !in.number(p.top, true) || !in.number(p.right, true) ||
+        !in.number(p.bottom, false) || !in.number(p.hx, true) || !in.number(p.hy, false) ||
+        !in.number(p.lines, false) || !in.skip_line()) {
         why = "header is not LEFT, TOP, RIGHT, BOTTOM HX, HY LINES";
         return std::nullopt;
     }
@@ -133,7 +133,7 @@ std::optional<help_page> read_page(const std::string& file, long offset, std::st
 // then either the closing '@' or a second digit and any closing character.
 struct shown_line {
     std::string cells;
-    bool hidden_text = false; // something other than blanks before the first switch
+    bool hidden_text = false;  // something other than blanks before the first switch
 };
 
 shown_line show(const std::string& line)
@@ -264,8 +264,8 @@ struct page_file {
 std::string source(long offset, const std::string& window, const std::string& cursor,
                    const std::vector<std::string>& lines)
 {
-    std::string s = "# test page\noffset " + std::to_string(offset) + "\nwindow " + window
-                    + "\ncursor " + cursor + "\n---\n";
+    std::string s = "# test page\noffset " + std::to_string(offset) + "\nwindow " + window +
+                    "\ncursor " + cursor + "\n---\n";
     for (const std::string& line : lines)
         s += line + "\n";
     return s;
@@ -290,9 +290,8 @@ protected:
     void SetUp() override
     {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_'); // parameterised names hold '/'
-        dir_ = fs::temp_directory_path()
-               / ("make_help_" + std::to_string(::getpid()) + "_" + name);
+        std::replace(name.begin(), name.end(), '/', '_');  // parameterised names hold '/'
+        dir_ = fs::temp_directory_path() / ("make_help_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -325,9 +324,8 @@ TEST_F(make_help_run, lays_pages_at_their_offsets_in_the_viewers_format)
 {
     // Bottom 23 casts no shadow, so right may reach 77; the third line fills the 74 columns.
     const run_result ok = run({
-        {"full.txt",
-         source(1, "4, 2, 77, 23", "1, 2",
-                {"@15@ Title", "", "@15@" + std::string(74, 'x'), "@14@F1 @11@help"})},
+        {"full.txt", source(1, "4, 2, 77, 23", "1, 2",
+                            {"@15@ Title", "", "@15@" + std::string(74, 'x'), "@14@F1 @11@help"})},
         good_page("second.txt", 300),
     });
     ASSERT_TRUE(ok.exited);
@@ -343,8 +341,9 @@ TEST_F(make_help_run, lays_pages_at_their_offsets_in_the_viewers_format)
     EXPECT_EQ(first->bottom, 23);
     EXPECT_EQ(first->hx, 1);
     EXPECT_EQ(first->hy, 2);
-    EXPECT_EQ(first->text, (std::vector<std::string>{"@15@ Title", "", "@15@" + std::string(74, 'x'),
-                                                     "@14@F1 @11@help"}));
+    EXPECT_EQ(first->text,
+              (std::vector<std::string>{"@15@ Title", "", "@15@" + std::string(74, 'x'),
+                                        "@14@F1 @11@help"}));
     EXPECT_LE(first->end, 299u);
 
     const auto second = read_page(ok.output, 300, why);
@@ -355,8 +354,8 @@ TEST_F(make_help_run, lays_pages_at_their_offsets_in_the_viewers_format)
 struct bad_pages {
     const char* fault;
     std::vector<page_file> pages;
-    const char* blamed; // the file the message must name
-    const char* reason; // and the words that say what is wrong
+    const char* blamed;  // the file the message must name
+    const char* reason;  // and the words that say what is wrong
 };
 
 class make_help_refuses : public make_help_run, public testing::WithParamInterface<bad_pages> {};
@@ -385,40 +384,60 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"big.txt", source(1, "4, 2, 60, 10", "56, 1",
                                       {"@15@" + forty, "@15@" + forty, "@15@" + forty})},
                    good_page("next.txt", 120)},
-                  "big.txt", "fit before the page at offset 120"},
+                  "big.txt",
+                  "fit before the page at offset 120"},
         bad_pages{"line wider than the window once switches are removed",
                   {{"wide.txt", source(1, "4, 2, 13, 5", "1, 2", {"@15@1234567890@14@1"})}},
-                  "wide.txt", "shows 11 characters, the window is 10 wide"},
+                  "wide.txt",
+                  "shows 11 characters, the window is 10 wide"},
         bad_pages{"more lines than window rows",
                   {{"tall.txt", source(1, "4, 2, 20, 3", "17, 1", {"@15@a", "@15@b", "@15@c"})}},
-                  "tall.txt", "3 text lines, but the window has 2 rows"},
+                  "tall.txt",
+                  "3 text lines, but the window has 2 rows"},
         bad_pages{"frame left of column 1",
-                  {{"left.txt", source(1, "3, 2, 20, 5", "17, 1", {"@15@a"})}}, "left.txt", "left of column 1"},
+                  {{"left.txt", source(1, "3, 2, 20, 5", "17, 1", {"@15@a"})}},
+                  "left.txt",
+                  "left of column 1"},
         bad_pages{"frame over the status line",
-                  {{"low.txt", source(1, "10, 2, 70, 24", "60, 1", {"@15@a"})}}, "low.txt", "status line"},
+                  {{"low.txt", source(1, "10, 2, 70, 24", "60, 1", {"@15@a"})}},
+                  "low.txt",
+                  "status line"},
         bad_pages{"shadow past column 80",
                   {{"shadow.txt", source(1, "10, 2, 76, 20", "60, 1", {"@15@a"})}},
-                  "shadow.txt", "shadow would pass column 80"},
+                  "shadow.txt",
+                  "shadow would pass column 80"},
         bad_pages{"cursor outside the window",
-                  {{"cursor.txt", source(1, "4, 2, 20, 5", "18, 1", {"@15@a"})}}, "cursor.txt", "outside the 17 x 4 window"},
+                  {{"cursor.txt", source(1, "4, 2, 20, 5", "18, 1", {"@15@a"})}},
+                  "cursor.txt",
+                  "outside the 17 x 4 window"},
         bad_pages{"cursor resting on text, which the viewer blanks",
-                  {{"blot.txt", source(1, "4, 2, 20, 5", "1, 1", {"@15@Title"})}}, "blot.txt", "cursor rests on text"},
+                  {{"blot.txt", source(1, "4, 2, 20, 5", "1, 1", {"@15@Title"})}},
+                  "blot.txt",
+                  "cursor rests on text"},
         bad_pages{"text before the first colour switch is invisible",
                   {{"hidden.txt", source(1, "4, 2, 40, 5", "30, 1", {"Title @15@shown"})}},
-                  "hidden.txt", "before the first colour switch"},
+                  "hidden.txt",
+                  "before the first colour switch"},
         bad_pages{"a stray @ would be read as a colour switch",
                   {{"at.txt", source(1, "4, 2, 40, 5", "30, 1", {"@11@mail us @ home"})}},
-                  "at.txt", "bad colour switch at column 13"},
+                  "at.txt",
+                  "bad colour switch at column 13"},
         bad_pages{"non-ASCII text",
                   {{"latin.txt", source(1, "4, 2, 40, 5", "30, 1", {"@11@caf\xe9"})}},
-                  "latin.txt", "character 233"},
+                  "latin.txt",
+                  "character 233"},
         bad_pages{"two pages at one offset",
-                  {good_page("first.txt", 500), good_page("again.txt", 500)}, "again.txt", "offset 500 is also used by"},
+                  {good_page("first.txt", 500), good_page("again.txt", 500)},
+                  "again.txt",
+                  "offset 500 is also used by"},
         bad_pages{"header without a window",
-                  {{"nowindow.txt", "offset 1\ncursor 1, 1\n---\n@15@a\n"}}, "nowindow.txt", "missing 'window'"},
+                  {{"nowindow.txt", "offset 1\ncursor 1, 1\n---\n@15@a\n"}},
+                  "nowindow.txt",
+                  "missing 'window'"},
         bad_pages{"no line between header and text",
                   {{"noline.txt", "offset 1\nwindow 4, 2, 20, 5\ncursor 17, 1\n@15@a\n"}},
-                  "noline.txt", "no '---' line"}),
+                  "noline.txt",
+                  "no '---' line"}),
     [](const testing::TestParamInfo<bad_pages>& test) {
         std::string name = test.param.fault;
         for (char& c : name)
@@ -427,4 +446,4 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/keys.h"
 
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include <gtest/gtest.h>
 
 namespace {
 // Bytes as a terminal sends them; '|' in a script is a pause longer than any sequence wait.
@@ -62,10 +62,18 @@ TEST(key_decoder, terminal_sequences_become_old_key_codes)
         {"Home End xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {"x71", "x79", "x71", "x79"}},
         {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {"x73", "x81", "x82", "x83"}},
         {"Ctrl-Left Ctrl-Right Ctrl-End", "\x1b[1;5D\x1b[1;5C\x1b[1;5F", {"x115", "x116", "x117"}},
-        {"Alt-L Alt-C Alt-E Alt-P Alt-V Alt-O", "\x1bl\x1b" "c\x1b" "e\x1bp\x1bv\x1bo",
+        {"Alt-L Alt-C Alt-E Alt-P Alt-V Alt-O",
+         "\x1bl\x1b"
+         "c\x1b"
+         "e\x1bp\x1bv\x1bo",
          {"x38", "x46", "x18", "x25", "x47", "x24"}},
         {"Alt with Shift is the same key", "\x1bL", {"x38"}},
-        {"Alt-0 Alt-1 Alt-9", "\x1b" "0\x1b" "1\x1b" "9", {"x129", "x120", "x128"}},
+        {"Alt-0 Alt-1 Alt-9",
+         "\x1b"
+         "0\x1b"
+         "1\x1b"
+         "9",
+         {"x129", "x120", "x128"}},
         {"Esc alone", "\x1b|", {"c27"}},
         {"Esc twice", "\x1b\x1b|", {"c27", "c27"}},
         {"Enter Tab Backspace", "\r\t\x7f\x08", {"c13", "c9", "c8", "c8"}},
@@ -74,7 +82,10 @@ TEST(key_decoder, terminal_sequences_become_old_key_codes)
         {"unknown final is dropped whole", "\x1b[1;5Xq", {"c113"}},
         {"a sequence cut short is dropped", "\x1b[1;|b", {"c98"}},
         {"e acute is CP437 130", "\xc3\xa9", {"c130"}},
-        {"a character CP437 lacks is dropped", "\xe2\x82\xac" "b", {"c98"}},
+        {"a character CP437 lacks is dropped",
+         "\xe2\x82\xac"
+         "b",
+         {"c98"}},
         {"Shift-Tab", "\x1b[Z", {"x15"}},
     };
     for (const key_case& c : cases) {

@@ -2,11 +2,11 @@
 // on every character, case included.
 #include "core/password.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/settings.h"
 
@@ -23,7 +23,8 @@ TEST(password_test, the_default_stored_password_is_the_digest_of_twenty_blanks)
     const unsigned char expected[password_digest_length] = {
         0xBC, 0xB8, 0x93, 0xC1, 0xA1, 0x32, 0x4E, 0x19, 0xA4, 0xAF,
         0xE5, 0xBD, 0x6C, 0x7F, 0xB7, 0x95, 0xE8, 0x6D, 0xFD, 0x17};
-    EXPECT_EQ(digest_of(std::string(20, ' ')), std::string(reinterpret_cast<const char*>(expected), 20));
+    EXPECT_EQ(digest_of(std::string(20, ' ')),
+              std::string(reinterpret_cast<const char*>(expected), 20));
     unsigned char shipped[password_digest_length];
     copy_setting(shipped, settings_block().password, sizeof shipped);
     EXPECT_EQ(std::memcmp(shipped, expected, sizeof shipped), 0);

@@ -2,14 +2,14 @@
 // crash before the rename leaves.
 #include "core/record_file.h"
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/termination.h"
 
@@ -26,7 +26,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    void put(const std::string& bytes) const { std::ofstream(file.name, std::ios::binary) << bytes; }
+    void put(const std::string& bytes) const
+    {
+        std::ofstream(file.name, std::ios::binary) << bytes;
+    }
     static std::string read(const std::string& name)
     {
         std::ifstream in(name, std::ios::binary);
@@ -46,18 +49,18 @@ TEST_F(record_file_test, changes_give_the_new_sequence_and_leave_the_scratch_emp
     };
     const char* n = "NEW";
     const row rows[] = {
-        {"AAABBBCCC", {0, n, 1}, "NEWAAABBBCCC"},          // insert at the front
-        {"AAABBBCCC", {0, n, 2}, "AAANEWBBBCCC"},          // in the middle
-        {"AAABBBCCC", {0, n, 4}, "AAABBBCCCNEW"},          // at the end
-        {"", {0, n, 1}, "NEW"},                             // into a missing or empty file
-        {"AAABBBCCC", {1, nullptr, 0}, "BBBCCC"},          // remove the first
-        {"AAABBBCCC", {3, nullptr, 0}, "AAABBB"},          // remove the last
-        {"AAA", {1, nullptr, 0}, ""},                       // remove the only one
-        {"AAABBBCCCDDD", {1, n, 3}, "BBBCCCNEWDDD"},       // move towards the end
-        {"AAABBBCCCDDD", {4, n, 2}, "AAANEWBBBCCC"},       // move towards the start
-        {"AAABBBCCCDDD", {2, n, 2}, "AAANEWCCCDDD"},       // stay in place
-        {"AAABBBCCCDDD", {1, n, 4}, "BBBCCCDDDNEW"},       // first to last
-        {"AAABBBCCCxy", {0, n, 1}, "NEWAAABBBCCCxy"},      // a partial tail stays at the end
+        {"AAABBBCCC", {0, n, 1}, "NEWAAABBBCCC"},      // insert at the front
+        {"AAABBBCCC", {0, n, 2}, "AAANEWBBBCCC"},      // in the middle
+        {"AAABBBCCC", {0, n, 4}, "AAABBBCCCNEW"},      // at the end
+        {"", {0, n, 1}, "NEW"},                        // into a missing or empty file
+        {"AAABBBCCC", {1, nullptr, 0}, "BBBCCC"},      // remove the first
+        {"AAABBBCCC", {3, nullptr, 0}, "AAABBB"},      // remove the last
+        {"AAA", {1, nullptr, 0}, ""},                  // remove the only one
+        {"AAABBBCCCDDD", {1, n, 3}, "BBBCCCNEWDDD"},   // move towards the end
+        {"AAABBBCCCDDD", {4, n, 2}, "AAANEWBBBCCC"},   // move towards the start
+        {"AAABBBCCCDDD", {2, n, 2}, "AAANEWCCCDDD"},   // stay in place
+        {"AAABBBCCCDDD", {1, n, 4}, "BBBCCCDDDNEW"},   // first to last
+        {"AAABBBCCCxy", {0, n, 1}, "NEWAAABBBCCCxy"},  // a partial tail stays at the end
         {"AAABBBCCCxy", {2, nullptr, 0}, "AAACCCxy"},
     };
     for (const row& r : rows) {
@@ -73,10 +76,10 @@ TEST_F(record_file_test, changes_give_the_new_sequence_and_leave_the_scratch_emp
 TEST_F(record_file_test, impossible_changes_leave_the_file_as_it_was)
 {
     const record_change rows[] = {
-        {4, nullptr, 0},   // no record 4
-        {0, "NEW", 5},     // a place past one after the end
-        {0, "NEW", 0},     // places count from 1
-        {1, "NEW", 4},     // after removing one, 3 is the last place
+        {4, nullptr, 0},  // no record 4
+        {0, "NEW", 5},    // a place past one after the end
+        {0, "NEW", 0},    // places count from 1
+        {1, "NEW", 4},    // after removing one, 3 is the last place
     };
     for (const record_change& change : rows) {
         put("AAABBBCCC");

@@ -1,16 +1,22 @@
-#include "quillmar/event_store.h"
+#include "quillmar/store/event_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "core/dates.h"
+#include "core/due_events.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/check_delete.h"
 #include "quillmar/state.h"
+#include "quillmar/store/check_delete.h"
 
 dos_file events;
 
 namespace {
 constexpr uint32_t event_size = sizeof(e);
+constexpr std::size_t company_chars = sizeof(e::company) - 1;
 
 long byte_of(uint32_t n) { return static_cast<long>(n - 1) * static_cast<long>(event_size); }
 
@@ -122,7 +128,8 @@ void move_event()
         if (c > 1 && dates.compare(c - 1, event.date) > 0)
             p = dates.first_later(event.date, 1, c - 1);  // earlier: in front of the later ones
         else if (c < records && dates.compare(c + 1, event.date) < 0)
-            p = dates.first_later(event.date, c + 1, records) - 1;  // later: after the last not later
+            p = dates.first_later(event.date, c + 1, records) -
+                1;  // later: after the last not later
     }
     // Taking record c out and putting the new version in at p shifts exactly the records between.
     record_file file = event_records();
@@ -147,21 +154,32 @@ void delete_event()
     replace_status();
 }
 
-uint32_t count_due_events()
+uint32_t count_due_events() { return count_due(event_file, today); }
+
+// Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
+// place: the event file keeps its order and length.
+void rename_events(const char* old_name, const char* new_name)
 {
-    // The due events are the leading stretch of the file; it is read in blocks up to the first
-    // record dated after today.
-    static char block[event_size * 256];
-    dos_file in(event_file, "rb");
-    uint32_t due = 0;
-    for (;;) {
-        std::size_t got = in.read(block, sizeof block);
-        for (std::size_t at = 0; at + event_size <= got; at += event_size) {
-            if (cmp_date(block + at, today) > 0)
-                return due;
-            ++due;
+    if (new_event_file == 1)
+        return;
+    dos_file file(event_file, "r+b");
+    uint32_t last = std::min(
+        event_total, static_cast<uint32_t>(file.is_open() ? file.length() / event_size : 0));
+    constexpr uint32_t block_events = 256 * 1024 / event_size;  // about 256 KiB a read
+    std::vector<e> block(block_events);
+    for (uint32_t first = 1; first <= last; first += block_events) {
+        uint32_t count = std::min(block_events, last - first + 1);
+        std::size_t bytes = static_cast<std::size_t>(count) * event_size;
+        if (!file.seek(byte_of(first)) || file.read(block.data(), bytes) != bytes)
+            return;
+        for (uint32_t k = 0; k < count; ++k) {
+            e& event_record = block[k];
+            if (std::memcmp(event_record.company, old_name, company_chars) != 0)
+                continue;
+            std::memcpy(event_record.company, new_name, company_chars);
+            event_record.company[company_chars] = '\0';
+            if (!file.seek(byte_of(first + k)) || !file.write(&event_record, event_size))
+                return;
         }
-        if (got < sizeof block)
-            return due;
     }
 }

@@ -1,21 +1,22 @@
-#include "quillmar/event_forms.h"
+#include "quillmar/forms/event_forms.h"
 
 #include <cstring>
 
 #include "core/dates.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "pop/out.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/contact_screen.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/date_entry.h"
-#include "quillmar/entry.h"
-#include "quillmar/event_screen.h"
-#include "quillmar/event_store.h"
+#include "quillmar/fields/date_entry.h"
+#include "quillmar/fields/entry.h"
+#include "quillmar/forms/contact_screen.h"
+#include "quillmar/forms/event_screen.h"
+#include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
-#include "quillmar/pick_list.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/event_store.h"
 
 namespace {
 // A label in white followed by its value in dark grey.

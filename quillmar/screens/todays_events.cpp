@@ -1,4 +1,4 @@
-#include "quillmar/todays_events.h"
+#include "quillmar/screens/todays_events.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,16 +6,17 @@
 #include "core/dates.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "pop/out.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/contact_screen.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/date_entry.h"
-#include "quillmar/event_forms.h"
-#include "quillmar/event_screen.h"
-#include "quillmar/event_store.h"
+#include "quillmar/fields/date_entry.h"
+#include "quillmar/forms/contact_screen.h"
+#include "quillmar/forms/event_forms.h"
+#include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/event_store.h"
 
 namespace {
 void legend()
@@ -118,7 +119,7 @@ void draw_call_screen()
         int x, y;
     };
     const placed fields[] = {
-        {record.company, 11, 4}, {record.phone, 11, 5}, {record.state, 50, 5},
+        {record.company, 11, 4}, {record.phone, 11, 5},  {record.state, 50, 5},
         {record.contact, 11, 7}, {record.direct, 11, 8}, {record.fax, 41, 8},
         {record.last, 11, 10},   {record.next, 11, 16},
     };

@@ -1,4 +1,4 @@
-#include "quillmar/field_editor.h"
+#include "fields/field_editor.h"
 
 #include <cstring>
 
@@ -43,8 +43,8 @@ edit_field begin_field(char* input, int max, int line, int fg, int bg, int is_ne
 {
     set_text_color(fg);
     set_text_background(bg);
-    edit_field field{input, max, line, wherex(), wherey(),
-                     static_cast<unsigned char>(current_attr()), 0};
+    edit_field field{
+        input, max, line, wherex(), wherey(), static_cast<unsigned char>(current_attr()), 0};
     if (is_new == 1) {
         std::memset(input, ' ', static_cast<std::size_t>(max));
         input[max] = '\0';
@@ -89,9 +89,8 @@ field_change type_char(edit_field& field, int ch, const typing_rules& rules)
 {
     if (ch < 32 || ch > 126 || field.i >= field.max)
         return field_change::none;
-    char typed = rules.capital_all || (rules.capital_first && field.i == 0)
-                     ? capital(ch)
-                     : static_cast<char>(ch);
+    char typed = rules.capital_all || (rules.capital_first && field.i == 0) ? capital(ch)
+                                                                            : static_cast<char>(ch);
     if (rules.replace) {
         field.text[field.i++] = typed;
         return field_change::cell;
@@ -193,19 +192,11 @@ field_change shared_key(edit_field& field, field_key key, const typing_rules& ru
     if (key.code != 0)
         return type_char(field, key.code, rules);
     switch (key.scan) {
-    case scan::del:
-        return delete_char(field);
-    case scan::home:
-        cursor_home(field);
-        break;
-    case scan::left:
-        cursor_left(field);
-        break;
-    case scan::right:
-        cursor_right(field);
-        break;
-    default:
-        break;
+    case scan::del: return delete_char(field);
+    case scan::home: cursor_home(field); break;
+    case scan::left: cursor_left(field); break;
+    case scan::right: cursor_right(field); break;
+    default: break;
     }
     return field_change::none;
 }

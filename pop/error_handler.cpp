@@ -1,4 +1,4 @@
-#include "quillmar/error_handler.h"
+#include "pop/error_handler.h"
 
 #include <cctype>
 

@@ -1,20 +1,21 @@
-#include "quillmar/browser.h"
+#include "quillmar/screens/browser.h"
 
 #include <cstring>
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "pop/out.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/check_delete.h"
-#include "quillmar/contact_form.h"
-#include "quillmar/contact_screen.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/event_forms.h"
+#include "quillmar/forms/contact_screen.h"
+#include "quillmar/forms/event_forms.h"
+#include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
-#include "quillmar/pick_list.h"
+#include "quillmar/screens/contact_form.h"
+#include "quillmar/screens/todays_events.h"
 #include "quillmar/state.h"
-#include "quillmar/todays_events.h"
+#include "quillmar/store/check_delete.h"
+#include "quillmar/store/contact_store.h"
 
 namespace {
 // What a key of the browser leads to.
@@ -39,7 +40,9 @@ void draw_heading()
 void browsing_status()
 {
     status(1, 7, " @4@Esc @1@Menu");
-    status(11, 7, "@4@ ALT-L@1@ist  @4@ALT-C@1@all  @4@ALT-E@1@vent  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 @1@Del  ");
+    status(11, 7,
+           "@4@ ALT-L@1@ist  @4@ALT-C@1@all  @4@ALT-E@1@vent  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 "
+           "@1@Del  ");
     status(73, 7, "@4@F1 @1@Help");
 }
 

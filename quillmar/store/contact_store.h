@@ -45,7 +45,3 @@ uint32_t check_duplicate();
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
 // `from_name` cannot be opened, `to_name` is left empty.
 void copy_file(const char* from_name, const char* to_name);
-
-// Sets the text colour `fg` and background `bg`, which stay in force, and writes `t` at the
-// cursor.
-void out(const char* t, int fg, int bg);

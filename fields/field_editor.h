@@ -51,9 +51,9 @@ enum class field_change {
 
 // How typed characters go in.
 struct typing_rules {
-    bool replace;           // overwrite mode: the character replaces the one under the cursor
-    bool capital_first;     // the character typed at position 0 becomes upper case
-    bool capital_all;       // every character typed becomes upper case
+    bool replace;        // overwrite mode: the character replaces the one under the cursor
+    bool capital_first;  // the character typed at position 0 becomes upper case
+    bool capital_all;    // every character typed becomes upper case
 };
 
 // Printable characters (32 .. 126), only while the cursor is inside the field.

@@ -1,10 +1,10 @@
-#include "quillmar/entry.h"
+#include "quillmar/fields/entry.h"
 
+#include "fields/field_editor.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "pop/status.h"
-#include "quillmar/field_editor.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
 
@@ -50,24 +50,12 @@ bool own_key(edit_field& field, field_key key, field_colours colours)
     if (key.code != 0)
         return false;
     switch (key.scan) {
-    case scan::insert:
-        overwrite = overwrite == 1 ? 0 : 1;
-        break;
-    case scan::end:
-        cursor_end(field);
-        break;
-    case scan::up:
-        cursor_up(field);
-        break;
-    case scan::down:
-        cursor_down(field);
-        break;
-    case scan::ctrl_left:
-        word_left(field);
-        break;
-    case scan::ctrl_right:
-        word_right(field);
-        break;
+    case scan::insert: overwrite = overwrite == 1 ? 0 : 1; break;
+    case scan::end: cursor_end(field); break;
+    case scan::up: cursor_up(field); break;
+    case scan::down: cursor_down(field); break;
+    case scan::ctrl_left: word_left(field); break;
+    case scan::ctrl_right: word_right(field); break;
     case scan::ctrl_end:
         clear_to_end(field);
         if (field.max >= notes_length)
@@ -75,11 +63,8 @@ bool own_key(edit_field& field, field_key key, field_colours colours)
         else
             draw_field(field);
         break;
-    case scan::f1:
-        help();
-        break;
-    default:
-        return false;
+    case scan::f1: help(); break;
+    default: return false;
     }
     return true;
 }
@@ -116,6 +101,5 @@ void display_notes(int max, int line, int fg, int bg)
     if (cells > static_cast<int>(sizeof record.notes) - 1)
         cells = static_cast<int>(sizeof record.notes) - 1;
     for (int k = 0; k < cells; ++k)
-        put_cell(col + k % line, row + k / line, static_cast<unsigned char>(record.notes[k]),
-                 attr);
+        put_cell(col + k % line, row + k / line, static_cast<unsigned char>(record.notes[k]), attr);
 }

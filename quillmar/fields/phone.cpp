@@ -1,11 +1,11 @@
-#include "quillmar/phone.h"
+#include "quillmar/fields/phone.h"
 
 #include <cstring>
 
+#include "fields/field_editor.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "quillmar/entry.h"
-#include "quillmar/field_editor.h"
+#include "quillmar/fields/entry.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
 

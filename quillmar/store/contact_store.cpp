@@ -1,4 +1,4 @@
-#include "quillmar/contact_store.h"
+#include "quillmar/store/contact_store.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,21 +6,19 @@
 
 #include "core/record_file.h"
 #include "core/records.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "quillmar/state.h"
+#include "quillmar/store/event_store.h"
 
 namespace {
 constexpr uint32_t contact_size = sizeof(profile);
-constexpr uint32_t event_size = sizeof(e);
 constexpr std::size_t company_chars = sizeof(profile::company) - 1;
 constexpr std::size_t line_size = company_chars + 3;  // CR, CR, LF
 constexpr int duplicate_help = 23;
 
 // Whole files are read in blocks of this many records (about 256 KiB), never one record per read.
 constexpr uint32_t block_records = 608;
-constexpr uint32_t block_events = block_records * contact_size / event_size;
 constexpr std::size_t list_block = 256 * 1024;
 
 record_file contacts() { return {data_file, temp_file, contact_size}; }
@@ -180,32 +178,6 @@ uint32_t new_place(uint32_t c)
     return c;
 }
 
-// Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
-// place: the event file keeps its order and length.
-void rename_events(const char* old_name, const char* new_name)
-{
-    if (new_event_file == 1)
-        return;
-    dos_file events(event_file, "r+b");
-    uint32_t last = std::min(event_total, whole_records(events, event_size));
-    std::vector<e> block(block_events);
-    for (uint32_t first = 1; first <= last; first += block_events) {
-        uint32_t count = std::min(block_events, last - first + 1);
-        std::size_t bytes = static_cast<std::size_t>(count) * event_size;
-        if (!events.seek(byte_of(first, event_size)) || events.read(block.data(), bytes) != bytes)
-            return;
-        for (uint32_t k = 0; k < count; ++k) {
-            e& event_record = block[k];
-            if (std::memcmp(event_record.company, old_name, company_chars) != 0)
-                continue;
-            std::memcpy(event_record.company, new_name, company_chars);
-            event_record.company[company_chars] = '\0';
-            if (!events.seek(byte_of(first + k, event_size)) ||
-                !events.write(&event_record, event_size))
-                return;
-        }
-    }
-}
 }  // namespace
 
 void load_record(uint32_t n)
@@ -315,11 +287,4 @@ void copy_file(const char* from_name, const char* to_name)
     dos_file from(from_name, "rb");
     if (to.is_open() && from.is_open())
         to.copy_from(from, 0, from.length());
-}
-
-void out(const char* t, int fg, int bg)
-{
-    set_text_color(fg);
-    set_text_background(bg);
-    cputs(t);
 }

@@ -1,4 +1,4 @@
-#include "quillmar/pick_list.h"
+#include "quillmar/forms/pick_list.h"
 
 #include <cstdint>
 #include <cstring>
@@ -91,9 +91,7 @@ move read_move(uint32_t& c)
     uint32_t before = c;
     switch (get_key()) {
     case scan::up:
-    case scan::left:
-        c = c == 0 ? total : (c > 1 ? c - 1 : 1);
-        break;
+    case scan::left: c = c == 0 ? total : (c > 1 ? c - 1 : 1); break;
     case scan::down:
     case scan::right: c = c < total ? c + 1 : total; break;
     case scan::home: c = 1; break;

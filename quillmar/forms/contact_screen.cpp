@@ -1,12 +1,13 @@
-#include "quillmar/contact_screen.h"
+#include "quillmar/forms/contact_screen.h"
 
 #include "core/dates.h"
 #include "platform/console.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/date_entry.h"
-#include "quillmar/entry.h"
-#include "quillmar/phone.h"
+#include "pop/out.h"
+#include "quillmar/fields/date_entry.h"
+#include "quillmar/fields/entry.h"
+#include "quillmar/fields/phone.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
 
 namespace {
 void show_at(const char* text, int x, int y)
@@ -35,12 +36,18 @@ int run_editor(const contact_field& field, int is_new)
 const std::vector<contact_field>& middle_fields()
 {
     static const std::vector<contact_field> fields = {
-        {record.street, field_kind::text, 11, 5, 49},   {record.city, field_kind::text, 11, 6, 21},
-        {record.state, field_kind::text, 41, 6, 2},     {record.zip, field_kind::text, 50, 6, 10},
-        {record.phone, field_kind::phone, 11, 7, 14},   {record.contact, field_kind::text, 11, 9, 49},
-        {record.direct, field_kind::phone, 11, 10, 14}, {record.fax, field_kind::phone, 41, 10, 14},
-        {record.initial, field_kind::date, 11, 12, 12}, {record.written, field_kind::date, 41, 12, 12},
-        {record.next, field_kind::date, 11, 13, 12},    {record.last, field_kind::date, 41, 13, 12},
+        {record.street, field_kind::text, 11, 5, 49},
+        {record.city, field_kind::text, 11, 6, 21},
+        {record.state, field_kind::text, 41, 6, 2},
+        {record.zip, field_kind::text, 50, 6, 10},
+        {record.phone, field_kind::phone, 11, 7, 14},
+        {record.contact, field_kind::text, 11, 9, 49},
+        {record.direct, field_kind::phone, 11, 10, 14},
+        {record.fax, field_kind::phone, 41, 10, 14},
+        {record.initial, field_kind::date, 11, 12, 12},
+        {record.written, field_kind::date, 41, 12, 12},
+        {record.next, field_kind::date, 11, 13, 12},
+        {record.last, field_kind::date, 41, 13, 12},
     };
     return fields;
 }

@@ -1,4 +1,4 @@
-#include "quillmar/check_delete.h"
+#include "quillmar/store/check_delete.h"
 
 #include "platform/console.h"
 #include "pop/pop.h"

@@ -1,4 +1,4 @@
-#include "quillmar/event_screen.h"
+#include "quillmar/forms/event_screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "platform/keys.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/event_store.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
+#include "quillmar/store/event_store.h"
 
 namespace {
 constexpr int slots = 5;

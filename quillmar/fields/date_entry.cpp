@@ -1,11 +1,11 @@
-#include "quillmar/date_entry.h"
+#include "quillmar/fields/date_entry.h"
 
 #include <cstring>
 
 #include "core/dates.h"
+#include "fields/field_editor.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "quillmar/field_editor.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
 
@@ -18,10 +18,10 @@ constexpr int date_length = 8;
 constexpr int month_length[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 enum class stage {
-    first_key,       // nothing typed: Enter, Tab and the Alt keys still work
+    first_key,  // nothing typed: Enter, Tab and the Alt keys still work
     month_first,
-    month_after_0,   // "0" typed: 1 .. 9 follows
-    month_after_1,   // "1" typed: 0 .. 2 follows, or "/" for January
+    month_after_0,  // "0" typed: 1 .. 9 follows
+    month_after_1,  // "1" typed: 0 .. 2 follows, or "/" for January
     day_first,
     day_second,
     year_first,
@@ -37,13 +37,13 @@ bool is_extended(field_key key, int scan_code) { return key.code == 0 && key.sca
 struct date_typing {
     char* date;
     int is_new;
-    int x, y;                 // the field's first cell
+    int x, y;  // the field's first cell
     char typed[date_length + 1];
-    int length = 0;           // characters of `typed` shown, separators included
+    int length = 0;  // characters of `typed` shown, separators included
     stage at = stage::first_key;
-    bool help_once = false;   // F1 was the first key: the next one is still a first key
+    bool help_once = false;              // F1 was the first key: the next one is still a first key
     char day_low = '0', day_high = '9';  // what the second day digit may be
-    bool day_padded = false;  // the day was completed by a single digit
+    bool day_padded = false;             // the day was completed by a single digit
 
     int month() const { return (typed[0] - '0') * 10 + typed[1] - '0'; }
     int day() const { return (typed[3] - '0') * 10 + typed[4] - '0'; }
@@ -153,8 +153,7 @@ void backspace(date_typing& t)
         t.cut_to(6);
         t.at = stage::year_first;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -230,8 +229,7 @@ outcome typing_key(date_typing& t, field_key key)
         if (is_digit(code))
             return complete(t, ch);
         break;
-    case stage::first_key:
-        break;
+    case stage::first_key: break;
     }
     return outcome::waiting;
 }

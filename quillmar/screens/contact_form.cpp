@@ -1,14 +1,14 @@
-#include "quillmar/contact_form.h"
+#include "quillmar/screens/contact_form.h"
 
 #include <cstring>
 
 #include "platform/console.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/contact_screen.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/event_forms.h"
+#include "quillmar/forms/contact_screen.h"
+#include "quillmar/forms/event_forms.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
 
 namespace {
 // A black bar of `width` cells at (x, y), the cursor back on its first cell.

@@ -36,3 +36,7 @@ void delete_event();
 
 // The due events: how many records come before the first one dated later than `today`.
 uint32_t count_due_events();
+
+// Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
+// place: the event file keeps its order and length.
+void rename_events(const char* old_name, const char* new_name);

@@ -1,4 +1,4 @@
-#include "quillmar/event_list.h"
+#include "quillmar/screens/event_list.h"
 
 #include <cstring>
 
@@ -6,16 +6,17 @@
 #include "core/record_file.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "pop/out.h"
 #include "pop/pop.h"
 #include "pop/status.h"
-#include "quillmar/contact_store.h"
-#include "quillmar/date_entry.h"
-#include "quillmar/entry.h"
-#include "quillmar/event_forms.h"
-#include "quillmar/event_screen.h"
-#include "quillmar/event_store.h"
+#include "quillmar/fields/date_entry.h"
+#include "quillmar/fields/entry.h"
+#include "quillmar/forms/event_forms.h"
+#include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/event_store.h"
 
 namespace {
 // The screen of a family without events; false when the user left with Esc.
@@ -72,7 +73,9 @@ void edit_events()
         return;
     }
     help_scr = 2;
-    status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 @1@Delete  @4@ALT-V@1@iew Contact");
+    status(
+        1, 7,
+        " @4@Esc @1@Menu  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 @1@Delete  @4@ALT-V@1@iew Contact");
     status(73, 7, "@4@F1 @1@Help ");
     gotoxy(20, 10);
     set_attr(0x77);

@@ -1,0 +1,10 @@
+#include "pop/out.h"
+
+#include "platform/console.h"
+
+void out(const char* t, int fg, int bg)
+{
+    set_text_color(fg);
+    set_text_background(bg);
+    cputs(t);
+}

@@ -1,0 +1,9 @@
+// The other-options menu of the main menu: the data family screens, the introduction and the
+// information screen.
+#pragma once
+
+// Returns on Esc; every choice comes back to it.
+void other_menu();
+
+// Who makes the program and how to reach them, until a key.
+void show_author();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/family_name.h"
+#include "core/settings_slots.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "pop/pop.h"
@@ -37,6 +37,13 @@ void draw_select_window()
     gotoxy(1, 6);
     set_attr(0x7F);
     cputs(" Or use cursor keys to select from:");
+}
+
+// A character a family name may hold.
+bool family_name_char(int ch)
+{
+    const char typed = static_cast<char>(ch);
+    return ch > 0 && ch < 128 && is_family_name(std::string_view(&typed, 1));
 }
 
 // Keys that begin a typed name: the printable ones from '"' to '|', and of those only the ones a
@@ -86,7 +93,7 @@ void change_data_family()
     draw_select_window();
     draw_family_rows(picker);
     std::string chosen = choose_family(picker);
-    if (valid_family_name(chosen))
+    if (is_family_name(chosen))
         switch_family(chosen);
     help_scr = caller_help;
     clear_pop();

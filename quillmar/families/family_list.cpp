@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/family_name.h"
+#include "core/settings_slots.h"
 #include "platform/files.h"
 #include "quillmar/state.h"
 
@@ -28,7 +28,7 @@ bool family_file(const std::string& name)
 {
     std::size_t dot = name.find('.');
     return dot != std::string::npos && name.find('.', dot + 1) == std::string::npos &&
-           valid_family_name(std::string_view(name).substr(0, dot));
+           is_family_name(std::string_view(name).substr(0, dot));
 }
 
 std::vector<std::string> read_lines(const std::string& file_name, std::size_t max)

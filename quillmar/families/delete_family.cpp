@@ -48,13 +48,21 @@ bool confirm_delete()
     return key == 'Y' || key == 'y';
 }
 
+// A family's lock file stays: the program that holds it keeps holding it, and a removed lock
+// file would let a second program lock a fresh one of the same name.
+bool lock_file_name(const std::string& file, std::size_t dot)
+{
+    return dot != std::string::npos && same_family(file.substr(dot), ".lck");
+}
 }  // namespace
 
 void remove_family_files(const std::string& name)
 {
-    for (const std::string& file : dos_regular_files(data_dir))
-        if (same_family(file.substr(0, file.find('.')), name))
+    for (const std::string& file : dos_regular_files(data_dir)) {
+        std::size_t dot = file.find('.');
+        if (same_family(file.substr(0, dot), name) && !lock_file_name(file, dot))
             dos_remove_regular(data_dir, file);
+    }
     if (is_current_family(name)) {
         make_file_names();
         current = event_current = 1;

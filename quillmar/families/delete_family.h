@@ -8,7 +8,8 @@ void delete_data_family();
 
 // Removes every regular file directly in the data directory whose name, up to its first dot, is
 // `name` in any case: the family's contacts, events, company list, backups and any other file of
-// that name. Nothing else is touched, neither links nor directories nor anything outside. When it
-// is the current family, the program stays on it with its counts taken again (no contacts, no
-// events). A file that cannot be removed is reported through the fault handler.
+// that name, but not its lock file. Nothing else is touched, neither links nor directories nor
+// anything outside. When it is the current family, the program stays on it with its counts taken
+// again (no contacts, no events). A file that cannot be removed is reported through the fault
+// handler.
 void remove_family_files(const std::string& name);

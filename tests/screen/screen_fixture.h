@@ -67,12 +67,10 @@ class screen_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reset_console();
-        pop_num = 0;
         reset_state();
         set_backend(&keys);
         set_fixed_date({2026, 12, 22});
-        get_today();
+        get_today();  // as the main menu does before any screen opens
     }
     void TearDown() override
     {

@@ -111,7 +111,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     make_file_names();
     for (const row& r : rows) {
         keys = headless_backend();
-        pop_num = 0;
+        reset_windows();
         for (int code : r.extended)
             keys.ext(code);
         keys.text(r.plain).key('0');
@@ -144,7 +144,7 @@ TEST_F(startup_test, password_check)
     for (const row& r : rows) {
         SCOPED_TRACE(r.typed);
         keys = headless_backend();
-        pop_num = 0;
+        reset_windows();
         store_password(r.stored);
         open_title_window();
         keys.text(r.typed);

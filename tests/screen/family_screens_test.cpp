@@ -204,6 +204,7 @@ TEST_F(family_screens_test, typing_a_new_name_starts_an_empty_family)
     keys.then([&] {
             EXPECT_EQ(select_window.text(18, 4, 8), "PROJECTS");
             EXPECT_EQ(select_window.attr(25, 4), 10);
+            EXPECT_EQ(text_at(62, 25, 18), " INSERT    F1 Help") << "the editor's mode";
         })
         .key(13);
     play(run_select);

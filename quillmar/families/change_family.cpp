@@ -50,7 +50,8 @@ bool family_name_char(int ch)
 // family name may hold, so that a name can never reach outside the data directory.
 bool starts_name(int key) { return key >= 34 && key <= 124 && family_name_char(key); }
 
-// The name to switch to, "" for none: Esc, or Enter on an empty list.
+// The name to switch to, or "" after Esc in the list or while typing. Enter on an empty list
+// waits on.
 std::string choose_family(family_picker& picker)
 {
     for (;;) {

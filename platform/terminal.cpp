@@ -35,10 +35,11 @@ public:
     void present(const unsigned char* cells, int cursor_col, int cursor_row) override;
     key_event read_key() override;
     bool key_waiting() override;
+    bool wait_for_key(int ms) override;
     void beep() override { ::beep(); }
     void write_stdout(std::string_view text) override;
     [[noreturn]] void end(int status) override;
-    void give_back();
+    void give_back() override;
 
 private:
     bool big_enough() const { return LINES >= screen_rows && COLS >= screen_cols; }
@@ -125,6 +126,12 @@ void terminal_backend::draw_cell(int index, unsigned char ch, unsigned char attr
 
 void terminal_backend::present(const unsigned char* cells, int cursor_col, int cursor_row)
 {
+    if (!active_) {  // back from a program that had the terminal: everything is drawn again
+        reset_prog_mode();
+        active_ = true;
+        shown_valid_ = false;
+        clearok(curscr, TRUE);
+    }
     if (!big_enough()) {
         show_too_small();
         return;
@@ -173,9 +180,11 @@ key_event terminal_backend::read_key()
     }
 }
 
-bool terminal_backend::key_waiting()
+bool terminal_backend::key_waiting() { return wait_for_key(0); }
+
+bool terminal_backend::wait_for_key(int ms)
 {
-    wtimeout(stdscr, 0);
+    wtimeout(stdscr, ms);
     int ch = wgetch(stdscr);
     if (ch == ERR || ch == KEY_RESIZE)
         return false;
@@ -224,4 +233,23 @@ void start_terminal()
     static terminal_backend terminal;
     set_backend(&terminal);
     install_termination_handlers(reset_text().c_str());
+}
+
+bool terminal_at_hand() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool terminal_has_alternate_screen()
+{
+    const char* enter = tigetstr("smcup");
+    const char* leave = tigetstr("rmcup");
+    auto present = [](const char* capability) {
+        return capability != nullptr && capability != reinterpret_cast<char*>(-1) &&
+               capability[0] != '\0';
+    };
+    return present(enter) && present(leave);
+}
+
+std::string terminal_clear_text()
+{
+    const char* clear = tigetstr("clear");
+    return clear != nullptr && clear != reinterpret_cast<char*>(-1) ? clear : "";
 }

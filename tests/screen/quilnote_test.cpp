@@ -32,7 +32,7 @@ const std::string usage =
     "\nUSAGE: quilnote [-h] [directory]\n\n-h\n  help option which displays this\ndirectory\n  "
     "specifies which directory to search for the Quillmar data files.  If\n  omitted, searches "
     "the last directory specified.  c:\\quillmar\\data\n  is the default.\n";
-const std::string invalid = "\nERROR: invalid directory specified.";
+const std::string invalid = "\nERROR: invalid directory specified.\n";
 
 // An event record: the date with its weekday, the company and the comment, blank-padded.
 std::string event_record(const std::string& date, const std::string& company = "ACME")

@@ -48,7 +48,7 @@ run
 expect_output "$hint"
 rm -r "$work/c/quillmar/data"
 run
-expect_output "$hint\\nERROR: invalid directory specified."
+expect_output "$hint\\nERROR: invalid directory specified.\\n"
 
 echo "case: a remembered directory patched into the program file is searched"
 make_checker_drive
@@ -77,7 +77,7 @@ cmp -s "$program" "$work/before.exe" || fail "the program file changed"
 
 echo "case: an invalid directory leaves the remembered one"
 run 'c:\nowhere'
-expect_output "$hint\\nERROR: invalid directory specified."
+expect_output "$hint\\nERROR: invalid directory specified.\\n"
 remembered_field 'c:\other' | cmp -s - <(slot_bytes) || fail "the remembered directory changed"
 
 echo "case: a host path is searched and remembered"

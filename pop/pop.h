@@ -22,5 +22,7 @@ extern pop_info windows[POP_LEVELS];  // entry k holds what level k + 1 covered
 extern int pop_num;                   // open levels
 
 void pop_up(int left, int top, int wide, int high, int back, int bord, int style);
+// The stack as a program starts: no level open, nothing saved. The screen is left as it is.
+void reset_windows();
 void clear_pop();
 void fillscr(int fore, int back, int ch);

@@ -18,8 +18,6 @@ namespace {
 constexpr int rounds = 200, round_ms = 50;  // about ten seconds for an answer
 constexpr int esc = 27, line_char = 196;
 
-bool took_terminal = false;  // the checker took the terminal over for its prompt
-
 // The prompt's message as plain lines, for a script or cron: nobody is there to answer.
 [[noreturn]] void tell(const std::string& family)
 {

@@ -64,8 +64,6 @@ protected:
         fs::copy_file(QUILNOTE_EXE_PATH, program);
         started_in = fs::current_path();
         fs::current_path(root);
-        reset_console();
-        pop_num = 0;
         reset_state();
         std::strcpy(this_exe, program.c_str());
         set_backend(&keys);
@@ -225,6 +223,19 @@ TEST_F(checker_test, every_event_file_is_listed_and_one_without_due_events_gives
         EXPECT_EQ(keys.output, hint + "Checking Work.EVN\n\r") << c.what;
         EXPECT_EQ(cells(), blank_screen) << c.what << ": a window was drawn";
     }
+}
+
+TEST_F(checker_test, a_due_event_after_many_later_ones_is_found)
+{
+    // Past the first block the scan reads, in a file out of date order.
+    std::string events;
+    for (int i = 0; i < 9000; ++i)
+        events += event_record("01/02/27");
+    write(root / data / "late.evn", events + event_record("12/22/26"));
+    std::string named;
+    keys.then([&] { named = text_at(42, 12, 5); }).key('n');
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(named, "late.");
 }
 
 TEST_F(checker_test, the_prompt_names_the_family_in_its_window)

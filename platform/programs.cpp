@@ -23,28 +23,36 @@ std::string own_program_file()
 }
 
 namespace {
-// INT and QUIT ignored while it lives, as they were before once it ends.
-class signals_ignored {
+// While it lives, INT and QUIT are ignored, and TERM and HUP simply end this program: the
+// terminal belongs to the started one, so the handlers that would give it back stay out of it.
+// Afterwards all four are handled as before.
+class signals_for_waiting {
 public:
-    signals_ignored()
+    signals_for_waiting()
     {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &int_before_);
-        sigaction(SIGQUIT, &ignore, &quit_before_);
+        set(SIGINT, SIG_IGN, 0);
+        set(SIGQUIT, SIG_IGN, 1);
+        set(SIGTERM, SIG_DFL, 2);
+        set(SIGHUP, SIG_DFL, 3);
     }
-    ~signals_ignored()
+    ~signals_for_waiting()
     {
-        sigaction(SIGINT, &int_before_, nullptr);
-        sigaction(SIGQUIT, &quit_before_, nullptr);
+        int k = 0;
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+            sigaction(sig, &before_[k++], nullptr);
     }
-    signals_ignored(const signals_ignored&) = delete;
-    signals_ignored& operator=(const signals_ignored&) = delete;
+    signals_for_waiting(const signals_for_waiting&) = delete;
+    signals_for_waiting& operator=(const signals_for_waiting&) = delete;
 
 private:
-    struct sigaction int_before_ {
-    }, quit_before_{};
+    void set(int sig, void (*handler)(int), int k)
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, &before_[k]);
+    }
+    struct sigaction before_[4]{};
 };
 
 // The started program has every signal as a freshly started one does: INT and QUIT back at
@@ -72,7 +80,7 @@ int run_program(const std::string& dos_path)
 {
     std::string path = host_path(dos_path);
     current_backend().give_back();
-    signals_ignored meanwhile;
+    signals_for_waiting meanwhile;
     pid_t child = 0;
     if (spawn(path, child) != 0)
         return -1;

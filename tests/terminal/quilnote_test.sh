@@ -88,6 +88,25 @@ run "$work/host dir"
 expect_output "${hint}Checking x.EVN\\n\\r"
 remembered_field "$work/host dir" | cmp -s - <(slot_bytes) || fail "the host path not remembered"
 
+echo "case: started through the PATH and a link, it remembers in its own file"
+make_checker_drive
+mkdir -p "$work/bin" "$work/c/linked"
+ln -s "$program" "$work/bin/qn"
+(cd "$work" && PATH="$work/bin:$PATH" QUILLMAR_DRIVE_C="$work/c" qn 'c:\linked' >"$out" </dev/null) ||
+  fail "the linked checker failed"
+remembered_field 'c:\linked' | cmp -s - <(slot_bytes) || fail "the program file was not the one written"
+[ -L "$work/bin/qn" ] || fail "the link was replaced"
+
+echo "case: a program directory it may not write keeps the directory, the scan goes on"
+make_checker_drive
+mkdir -p "$work/c/other"
+: >"$work/c/other/x.evn"
+chmod 555 "$work/c/quillmar"
+run 'c:\other'
+chmod 755 "$work/c/quillmar"
+expect_output "${hint}Checking x.evn\\n\\r"
+remembered_field 'c:\quillmar\data' | cmp -s - <(slot_bytes) || fail "the directory was remembered"
+
 echo "case: a due event is told as plain lines when nobody is at a terminal"
 make_checker_drive
 { event_record 12/31/93 LATER; event_record "$yesterday" ACME; } >"$work/c/quillmar/data/work.evn"

@@ -1,6 +1,5 @@
 #include "quilnote/checker.h"
 
-#include <cstring>
 #include <string>
 
 #include "core/dates.h"

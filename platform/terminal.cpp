@@ -22,7 +22,8 @@
 #include "platform/video.h"
 
 namespace {
-constexpr const char* too_small_text = "Please make the terminal at least 80 x 25.";
+// The part of the 80 x 25 screen the program draws on, from its top-left corner.
+int needed_cols = screen_cols, needed_rows = screen_rows;
 
 class curses_bytes : public byte_source {
 public:
@@ -42,7 +43,7 @@ public:
     void give_back() override;
 
 private:
-    bool big_enough() const { return LINES >= screen_rows && COLS >= screen_cols; }
+    bool big_enough() const { return LINES >= needed_rows && COLS >= needed_cols; }
     void show_too_small();
     void wait_until_big_enough();
     void draw_cell(int index, unsigned char ch, unsigned char attr);
@@ -152,7 +153,9 @@ void terminal_backend::present(const unsigned char* cells, int cursor_col, int c
 void terminal_backend::show_too_small()
 {
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, too_small_text);
+    std::string text = "Please make the terminal at least " + std::to_string(needed_cols) + " x " +
+                       std::to_string(needed_rows) + ".";
+    mvwaddstr(stdscr, 0, 0, text.c_str());
     wrefresh(stdscr);
     shown_valid_ = false;  // everything is drawn again once the terminal is big enough
 }
@@ -226,6 +229,12 @@ std::string reset_text()
     return text;
 }
 }  // namespace
+
+void terminal_needs(int cols, int rows)
+{
+    needed_cols = cols;
+    needed_rows = rows;
+}
 
 void start_terminal()
 {

@@ -9,6 +9,9 @@
 // Takes over the terminal (and the termination signals, which give it back) and makes itself
 // the current backend. Call once, first thing in main.
 void start_terminal();
+// A program that draws only on the top-left `cols` x `rows` of the screen says so before
+// start_terminal, so that a smaller terminal (80 x 24 is common) will do.
+void terminal_needs(int cols, int rows);
 
 // True when standard input and output are both a terminal, so there is someone to ask.
 bool terminal_at_hand();

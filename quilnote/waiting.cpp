@@ -33,6 +33,7 @@ constexpr int esc = 27, line_char = 196;
 // the window stands over them and gives them back when it closes.
 void take_terminal()
 {
+    terminal_needs(65, 21);  // the window with its shadow and margins
     start_terminal();
     took_terminal = true;
     reset_console();

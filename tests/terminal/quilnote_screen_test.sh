@@ -57,6 +57,15 @@ wait_ended 0
 terminal_as_before
 stop
 
+echo "case: a terminal of 80 x 24 shows the prompt too"
+make_checker_drive
+pane_rows=24 start_checker
+[ "$(tmux -L "$socket" display -p -t t "#{pane_height}")" = 24 ] || fail "the pane is not 24 rows"
+keys n
+wait_ended 0
+terminal_as_before
+stop
+
 echo "case: a termination signal leaves the terminal as before"
 make_checker_drive
 start_checker

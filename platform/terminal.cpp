@@ -244,7 +244,18 @@ void start_terminal()
     install_termination_handlers(reset_text().c_str());
 }
 
-bool terminal_at_hand() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool terminal_at_hand()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return false;
+    // An unknown terminal type would end the program inside initscr; one that cannot move its
+    // cursor (TERM=dumb) would show a screen as one long line.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+        return false;
+    const char* move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<char*>(-1) && move[0] != '\0';
+}
 
 bool terminal_has_alternate_screen()
 {

@@ -13,7 +13,8 @@ void start_terminal();
 // start_terminal, so that a smaller terminal (80 x 24 is common) will do.
 void terminal_needs(int cols, int rows);
 
-// True when standard input and output are both a terminal, so there is someone to ask.
+// True when standard input and output are both a terminal that can show a screen, so there is
+// someone to ask and a window can be drawn.
 bool terminal_at_hand();
 
 // What start_terminal found out about the terminal: whether it keeps a separate screen for

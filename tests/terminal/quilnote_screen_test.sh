@@ -100,4 +100,14 @@ screen | sed -n 2p | grep -qF "Checking contacts.evn" || fail "the Checking line
 screen | sed -n 3p | grep -qF "ENDED-0" || fail "the shell does not go on after the checker's lines"
 stop
 
+echo "case: a terminal that cannot show a screen gets the message as plain lines"
+for type in dumb no-such-terminal; do
+  make_checker_drive
+  start "TERM=$type ./quilnote.exe"
+  wait_for "ENDED-0"
+  screen | grep -qF "care of in the file contacts." || fail "TERM=$type: no message"
+  screen | grep -qF "Should I run Quillmar now?" && fail "TERM=$type: asked anyway"
+  stop
+done
+
 echo "all cases passed"

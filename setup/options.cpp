@@ -1,8 +1,9 @@
 // Menu entry 2: directories, the default data family, the flags, the password and the area code.
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
+#include "core/settings_slots.h"
 #include "core/text.h"
 #include "setup/editors.h"
 #include "setup/item_list.h"
@@ -36,9 +37,11 @@ void change_directory(char* setting, int row)
         show_changed(value_col, row, setting, shown_dir);
 }
 
-bool family_text(char* text, int max)
+// The family becomes the base name of the data files, so it must be a name the data families
+// accept: a "." (or a blank inside it) would make other files of it.
+bool family_text(char* text, int)
 {
-    return std::memchr(text, '.', static_cast<std::size_t>(max)) == nullptr;
+    return is_family_name(std::string_view(text, static_cast<std::size_t>(find_end(text))));
 }
 
 bool area_code_text(char* text, int) { return std::atoi(text) >= 201; }

@@ -216,6 +216,10 @@ TEST_F(editors_test, in_place_texts_take_only_what_their_setting_allows)
     const row rows[] = {
         {"a family with a dot is refused", options, "{Down}{Down} my.dat{Enter}clients{Enter}",
          family, 36, 10, "clients "},
+        {"a family with a blank is refused", options, "{Down}{Down} a b{Enter}{Esc}", family, 36,
+         10, "contacts"},
+        {"an empty family is refused", options, "{Down}{Down} {Enter}{Esc}", family, 36, 10,
+         "contacts"},
         {"a family of the allowed signs", options, "{Down}{Down} w_2-$~!#{Enter}", family, 36, 10,
          "w_2-$~!#"},
         {"Esc shows the old family again", options, "{Down}{Down} work{Esc}", family, 36, 10,

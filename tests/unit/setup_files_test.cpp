@@ -6,11 +6,11 @@
 
 #include <sys/stat.h>
 
-#include "../screen/program_dir.h"
-#include "../screen/setup_fixture.h"
 #include "core/password.h"
 #include "core/program_file.h"
 #include "setup/program_files.h"
+#include "tests/screen/program_dir.h"
+#include "tests/screen/setup_fixture.h"
 
 namespace fs = std::filesystem;
 

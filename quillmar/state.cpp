@@ -4,6 +4,10 @@
 #include <initializer_list>
 
 #include "core/settings_slots.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/video.h"
 
 int confirm, password_on, global_phone_override, envelope_capability;
 int lines_per_page, left_margin, right_margin, top_margin, bottom_margin;
@@ -28,6 +32,8 @@ int new_event_file;
 int help_scr;
 int overwrite;
 
+dos_file events;
+
 namespace {
 void read_integer_settings(const loaded_settings& block)
 {
@@ -43,6 +49,20 @@ void read_integer_settings(const loaded_settings& block)
     hard_page_break = block.word(qm_slot::hard_page_break);
     eject_page_when_done = block.word(qm_slot::eject_page_when_done);
     split_records_over_pages = block.word(qm_slot::split_records_over_pages);
+}
+
+// The state the lower layers keep for the program (see state.h).
+void reset_lower_layers()
+{
+    std::memset(today, 0, sizeof today);
+    reset_windows();
+    std::memset(stored, 0, sizeof stored);
+    printer_error_flag = 0;
+    record_file_before_replace = nullptr;
+    reset_console();
+    std::memset(video_memory(), 0, screen_cells * 2);
+    clear_fixed_date();
+    install_fault_handler(nullptr);
 }
 }  // namespace
 
@@ -70,4 +90,6 @@ void reset_state()
     new_data_file = new_event_file = 1;
     help_scr = 1;
     overwrite = 0;
+    events.close();
+    reset_lower_layers();
 }

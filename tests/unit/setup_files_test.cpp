@@ -1,9 +1,11 @@
 // setup's reading and saving of the settings, on copies of the built program files: only the
 // slots' bytes change, both files or neither, and the files keep their mode.
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/password.h"
@@ -215,6 +217,29 @@ TEST_F(setup_files_test, a_file_that_cannot_be_written_leaves_both_as_they_were)
         for (const std::string& name : left)
             EXPECT_TRUE(name == "quillmar.exe" || name == "quilnote.exe") << name << " left";
     }
+}
+
+TEST_F(setup_files_test, a_copy_that_cannot_be_written_whole_leaves_both_as_they_were)
+{
+    get_prog_values();
+    lines_per_page = 72;
+    set_text(prog_dir, "d:\\apps\\", 57);
+    // No file may grow past half of quillmar.exe, as on a disk that fills up while its copy is
+    // written.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = manager_before.size() / 2;
+    setrlimit(RLIMIT_FSIZE, &small);
+    save_failure failure = write_values();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_NE(failure.file, nullptr);
+    EXPECT_STREQ(failure.file, "quillmar.exe");
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(dir.entries(), only_the_program_files()) << "the partial copy is removed";
 }
 
 TEST_F(setup_files_test, a_read_only_directory_leaves_both_as_they_were)

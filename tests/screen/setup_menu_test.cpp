@@ -115,9 +115,25 @@ TEST_F(setup_menu_test, leaving_saves_or_abandons_as_answered)
         EXPECT_EQ(pop_num, 0);
         EXPECT_TRUE(screen_is_cleared());
         std::string manager = dir.read("quillmar.exe");
-        EXPECT_EQ(manager[105978], r.saved ? 72 : 66);
+        if (r.saved) {
+            EXPECT_EQ(manager[105978], 72);
+        } else {
+            EXPECT_TRUE(manager == manager_before) << "an abandoned change reached the file";
+        }
         EXPECT_EQ(dir.read("quilnote.exe"), checker_before);
     }
+}
+
+TEST_F(setup_menu_test, a_program_directory_typed_without_its_backslash_reaches_the_checker)
+{
+    EXPECT_EQ(play("2 d:\\apps\\crm{Enter}{Esc}{Esc}y", setup_main), 0);
+    EXPECT_EQ(keys.output, saved_text);
+    std::string manager = dir.read("quillmar.exe");
+    EXPECT_EQ(manager.substr(96961, 58), padded("d:\\apps\\crm\\", 57) + '\0');
+    std::string checker = dir.read("quilnote.exe");
+    EXPECT_EQ(checker.substr(20433, 115), padded("d:\\apps\\crm\\quillmar.exe", 114) + '\0');
+    checker.replace(20433, 80, checker_before, 20433, 80);
+    EXPECT_TRUE(checker == checker_before) << "bytes outside the path's 80 characters changed";
 }
 
 TEST_F(setup_menu_test, saving_unchanged_settings_rewrites_no_byte)

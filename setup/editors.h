@@ -8,7 +8,7 @@ void user_info();
 void printer_setup();
 
 // Program options: each asks for a new value until one is accepted or Esc.
-void ch_prog_dir();  // drive, ":" and "\"; the closing backslash is added
+void ch_prog_dir();  // drive, ":" and "\", no blank inside; the closing backslash is added
 void ch_data_dir();
 void ch_family();             // a family name, see is_family_name
 void ch_default_area_code();  // a number of 201 or more

@@ -29,11 +29,20 @@ bool complete_directory(char* text, int max)
     return std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' && text[2] == '\\';
 }
 
-void change_directory(char* setting, int row)
+// The checker's path to the contact manager is the program directory up to its first blank, so
+// a blank inside it would send the checker to a program that is not there.
+bool complete_program_directory(char* text, int max)
+{
+    return complete_directory(text, max) &&
+           std::string_view(text, static_cast<std::size_t>(find_end(text))).find(' ') ==
+               std::string_view::npos;
+}
+
+void change_directory(char* setting, int row, accept_text accept)
 {
     const entry_window window{10, 11, 60,
                               "\nType in complete path for new directory, including drive."};
-    if (enter_in_window(window, setting, sizeof prog_dir, 57, complete_directory))
+    if (enter_in_window(window, setting, sizeof prog_dir, 57, accept))
         show_changed(value_col, row, setting, shown_dir);
 }
 
@@ -75,8 +84,8 @@ void change_option(int item)
 }
 }  // namespace
 
-void ch_prog_dir() { change_directory(prog_dir, 4); }
-void ch_data_dir() { change_directory(data_dir, 5); }
+void ch_prog_dir() { change_directory(prog_dir, 4, complete_program_directory); }
+void ch_data_dir() { change_directory(data_dir, 5, complete_directory); }
 
 void ch_family() { enter_in_place(value_col, 6, family, sizeof family, 8, family_text); }
 

@@ -164,6 +164,8 @@ TEST_F(editors_test, directories_need_a_drive_and_get_their_closing_backslash)
         {"no drive is refused", "tools\\{Enter}c:\\x{Enter}", "c:\\x\\"},
         {"a drive must be a letter", "1:\\x{Enter}{Esc}", "c:\\quillmar\\"},
         {"a drive the platform does not map is taken", "q:\\apps{Enter}", "q:\\apps\\"},
+        {"a blank inside the program directory is refused", "c:\\my dir{Enter}{Esc}",
+         "c:\\quillmar\\"},
         {"Esc keeps the directory", "c:\\other{Esc}", "c:\\quillmar\\"},
         {"57 characters grow to 58 with the backslash", long_dir + "{Enter}", long_dir + "\\"},
     };
@@ -198,9 +200,10 @@ TEST_F(editors_test, a_refused_directory_is_asked_for_again_blank)
         EXPECT_EQ(text_at(11, 13, 57), std::string(57, ' '));
         EXPECT_EQ(attr_at(11, 13), 0x0A);
     });
-    play("{Esc}{Down} d:\\data{Enter}{Esc}", options);
+    play("{Esc}{Down} d:\\my data{Enter}{Esc}", options);
     EXPECT_EQ(std::string(prog_dir), padded("c:\\quillmar\\", 57));
-    EXPECT_EQ(std::string(data_dir), padded("d:\\data\\", 57));
+    EXPECT_EQ(std::string(data_dir), padded("d:\\my data\\", 57))
+        << "a data directory may hold a blank";
 }
 
 TEST_F(editors_test, in_place_texts_take_only_what_their_setting_allows)

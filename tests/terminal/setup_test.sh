@@ -55,7 +55,8 @@ stop
 echo "case: round trip through the data directory and the family"
 rm -rf "$work/c"
 install_programs
-start_setup
+start_program "./setup.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+wait_for "SETUP -- Menu"
 screen_colours | sed -n 1p | grep -q $'\e\\[37m\e\\[44m▒▒▒' || fail "no blue desktop"
 keys 2
 wait_for "CHANGE SETUP -- Program Options"
@@ -75,6 +76,8 @@ wait_for "VIEW CURRENT SETUP -- Program Options"
 screen | grep -qF 'Data Directory: c:\books\' || fail "the view does not show the new directory"
 keys Escape
 save_and_leave
+grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
+  fail "terminal modes not restored: $(cat "$work/stty.txt")"
 [ "$(slot quillmar.exe 97019 57)" = "$(padded 'c:\books\' 57)" ] || fail "data_dir not saved"
 [ "$(slot quillmar.exe 94775 8)" = "shop    " ] || fail "family not saved"
 [ "$(slot quilnote.exe 20433 80)" = "$(padded 'c:\quillmar\quillmar.exe' 80)" ] ||
@@ -101,6 +104,10 @@ install_programs
 ls -A "$program_dir" | grep -q '^\.install' && fail "the install left its staging directory"
 install_programs --default-settings
 [ "$(slot quillmar.exe 94775 8)" = "contacts" ] || fail "--default-settings kept the family"
+head -c 1000 /dev/zero >"$program_dir/quillmar.exe"
+install_programs 2>"$work/install.txt"
+grep -qF "no settings of this version in it" "$work/install.txt" || fail "no note for a file without settings"
+[ "$(slot quillmar.exe 94775 8)" = "contacts" ] || fail "a file without settings gave some"
 
 echo "case: a password set with setup is asked by the manager"
 rm -rf "$work/c"

@@ -1,6 +1,6 @@
 // Times the event checker on one family of 100,000 events, with none due (every record is looked
-// at) and with all due, beside calcurse -a and remind -q given the same events, all measured in
-// the same run. A peer that is not installed is skipped, and the table says so.
+// at) and with all due, beside a reference measured in the same run: `cat` reading the same event
+// file, which pays the same program start and the same read of the whole file.
 //
 // Each figure is the median of several runs of the whole program, from its start to its exit,
 // with standard input and output away from the terminal (the checker then prints its prompt as
@@ -34,8 +34,6 @@ const char* const companies[] = {"Abernathy Industries",   "Baxter & Sons",
                                  "Ellsworth Partners LLP", "Fairbanks Hardware"};
 const char* const messages[] = {"Call about the renewal of the service contract",
                                 "Send the revised quote for spring", "Ask for the new catalogue"};
-const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 struct event_day {
     int year, month, day;
@@ -71,42 +69,6 @@ void write_event_file(const fs::path& path, const std::vector<event_day>& days)
         ++i;
     }
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void write_calcurse(const fs::path& dir, const std::vector<event_day>& days)
-{
-    fs::create_directories(dir / "data");
-    fs::create_directories(dir / "conf");
-    std::ofstream out(dir / "data/apts");
-    int i = 0;
-    for (const event_day& d : days) {
-        char line[160];
-        std::snprintf(line, sizeof line, "%02d/%02d/%04d [1] %s: %s\n", d.month, d.day, d.year,
-                      companies[i % 6], messages[i % 3]);
-        out << line;
-        ++i;
-    }
-}
-
-void write_remind(const fs::path& file, const std::vector<event_day>& days)
-{
-    std::ofstream out(file);
-    int i = 0;
-    for (const event_day& d : days) {
-        char line[160];
-        std::snprintf(line, sizeof line, "REM %d %s %d MSG %s: %s\n", d.day,
-                      month_names[d.month - 1], d.year, companies[i % 6], messages[i % 3]);
-        out << line;
-        ++i;
-    }
-}
-
-bool installed(const char* program)
-{
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (access((std::string(dir) + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
 }
 
 // Runs a program to its end with input and output on /dev/null; gives the milliseconds.
@@ -147,28 +109,12 @@ void bench_case(const fs::path& work, bool due)
     std::vector<event_day> days = event_days(due);
     fs::create_directories(work / "data");
     write_event_file(work / "data/contacts.evn", days);
-    write_calcurse(work / "calcurse", days);
-    write_remind(work / "events.rem", days);
     const char* name = due ? "all due (today)" : "none due";
+    fs::path events = work / "data/contacts.evn";
+    double reference = median_ms({"cat", events.string()});
     double checker = median_ms({(work / "quilnote.exe").string(), (work / "data").string()});
-    std::printf("| %s | quilnote.exe | %.1f | 1.0 |\n", name, checker);
-    struct peer {
-        const char* label;
-        std::vector<std::string> args;
-    } peers[] = {
-        {"calcurse -a",
-         {"calcurse", "-C", (work / "calcurse/conf").string(), "-D",
-          (work / "calcurse/data").string(), "-a"}},
-        {"remind -q", {"remind", "-q", (work / "events.rem").string()}},
-    };
-    for (const peer& p : peers) {
-        if (!installed(p.args[0].c_str())) {
-            std::printf("| %s | %s | not installed | |\n", name, p.label);
-            continue;
-        }
-        double ms = median_ms(p.args);
-        std::printf("| %s | %s | %.1f | %.1f |\n", name, p.label, ms, ms / checker);
-    }
+    std::printf("| %s | reference: cat of the event file | %.1f | 1.0 |\n", name, reference);
+    std::printf("| %s | quilnote.exe | %.1f | %.2f |\n", name, checker, checker / reference);
 }
 }  // namespace
 
@@ -179,7 +125,7 @@ int main()
     fs::copy_file(QUILNOTE_EXE_PATH, work / "quilnote.exe");
     std::printf("%d events in one family (%d bytes of event file), median of %d runs\n\n",
                 event_count, event_count * 122, repetitions);
-    std::printf("| events | program | ms | x quilnote |\n|:---|:---|---:|---:|\n");
+    std::printf("| events | program | ms | x cat |\n|:---|:---|---:|---:|\n");
     for (bool due : {false, true})
         bench_case(work, due);
     fs::remove_all(work);

@@ -42,9 +42,11 @@ const std::map<std::string, std::set<std::string>>& layers()
         {"quillmar/store", with({})},
         {"quillmar/fields", with({"quillmar/store"})},
         {"quillmar/forms", with({"quillmar/store", "quillmar/fields"})},
-        {"quillmar/screens", with({"quillmar/store", "quillmar/fields", "quillmar/forms"})},
-        {"quillmar/print",
-         with({"quillmar/store", "quillmar/fields", "quillmar/forms", "quillmar/screens"})},
+        // Printing stands below the screens: the browser and both event lists print an
+        // envelope with Alt-P, and no report opens a screen.
+        {"quillmar/print", with({"quillmar/store", "quillmar/fields", "quillmar/forms"})},
+        {"quillmar/screens",
+         with({"quillmar/store", "quillmar/fields", "quillmar/forms", "quillmar/print"})},
         {"quillmar/families",
          with({"quillmar/store", "quillmar/fields", "quillmar/forms", "quillmar/screens"})},
         {manager_top, with({"quillmar/store", "quillmar/fields", "quillmar/forms",
@@ -171,7 +173,8 @@ TEST(include_layers, the_table_says_which_way_the_arrows_run)
         {"quillmar/forms/event_forms.cpp", "quillmar/screens/browser.h", false},
         {"quillmar/screens/browser.cpp", "quillmar/menu.h", false},  // the menu is the top's
         {"quillmar/help.cpp", "quillmar/store/family_files.h", false},
-        {"quillmar/print/labels.cpp", "quillmar/screens/browser.h", true},
+        {"quillmar/print/labels.cpp", "quillmar/screens/browser.h", false},
+        {"quillmar/screens/browser.cpp", "quillmar/print/envelope.h", true},
         {"quillmar/print/labels.cpp", "quillmar/families/families.h", false},
         {"quillmar/families/families.cpp", "quillmar/print/print_menu.h", false},
         {"quillmar/menu.cpp", "quillmar/families/families.h", true},

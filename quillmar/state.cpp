@@ -16,7 +16,7 @@ char user_name[51], user_street[51], user_city[41], user_state[3], user_zip[11];
 char prog_dir[60], data_dir[60];
 
 char data_file[100], event_file[100], list_file[100], backup_contact_file[100];
-char backup_event_file[100], temp_file[100], help_file[100];
+char backup_event_file[100], temp_file[100], help_file[100], lock_file[100], journal_file[100];
 
 profile record;
 uint32_t current, total;
@@ -25,6 +25,7 @@ e event;
 uint32_t event_current, event_total;
 int new_event_file;
 
+int family_read_only, list_stale;
 int help_scr;
 int overwrite;
 
@@ -61,13 +62,15 @@ void reset_state()
     std::memset(prog_dir, 0, sizeof prog_dir);
     std::memset(data_dir, 0, sizeof data_dir);
     for (char* name : {data_file, event_file, list_file, backup_contact_file, backup_event_file,
-                       temp_file, help_file})
+                       temp_file, help_file, lock_file, journal_file})
         std::memset(name, 0, 100);
     record = profile{};
     event = e{};
     current = event_current = 1;
     total = event_total = 0;
     new_data_file = new_event_file = 1;
+    family_read_only = 0;
+    list_stale = 1;
     help_scr = 1;
     overwrite = 0;
 }

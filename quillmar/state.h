@@ -28,6 +28,8 @@ extern char backup_contact_file[100];  // copy of the contacts, refreshed by the
 extern char backup_event_file[100];    // removed with its family; nothing writes it
 extern char temp_file[100];            // scratch file of deletions, one per data directory
 extern char help_file[100];            // quillmar.hlp in the program directory
+extern char lock_file[100];            // held by the one program working on the family
+extern char journal_file[100];         // a contact rename in progress (old and new name)
 
 // Records and counts. Counts and numbers are 32-bit so large families never wrap.
 extern profile record;          // the current contact
@@ -38,6 +40,9 @@ extern e event;                 // the current event
 extern uint32_t event_current;  // its 1-based number
 extern uint32_t event_total;    // events in the file
 extern int new_event_file;      // 1 when the event file has no whole record
+
+extern int family_read_only;  // 1: this user cannot change the family (no backup, no list refresh)
+extern int list_stale;        // 1: the company list may not match the contact file
 
 extern int help_scr;   // help page of the screen in control
 extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run

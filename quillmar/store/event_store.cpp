@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/due_events.h"
+#include "core/rename_journal.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
 #include "pop/status.h"
@@ -59,12 +60,8 @@ private:
     uint32_t total_ = 0;
 };
 
-bool create_with_event()
-{
-    critical_section whole_record;
-    dos_file out(event_file, "wb");
-    return out.write(&event, event_size);
-}
+// The old content goes, but only once the new file is whole on the disk.
+bool create_with_event() { return replace_file(event_file, &event, event_size); }
 
 void remove_current()
 {
@@ -156,30 +153,7 @@ void delete_event()
 
 uint32_t count_due_events() { return count_due(event_file, today); }
 
-// Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
-// place: the event file keeps its order and length.
-void rename_events(const char* old_name, const char* new_name)
+bool rename_events(const char* old_name, const char* new_name)
 {
-    if (new_event_file == 1)
-        return;
-    dos_file file(event_file, "r+b");
-    uint32_t last = std::min(
-        event_total, static_cast<uint32_t>(file.is_open() ? file.length() / event_size : 0));
-    constexpr uint32_t block_events = 256 * 1024 / event_size;  // about 256 KiB a read
-    std::vector<e> block(block_events);
-    for (uint32_t first = 1; first <= last; first += block_events) {
-        uint32_t count = std::min(block_events, last - first + 1);
-        std::size_t bytes = static_cast<std::size_t>(count) * event_size;
-        if (!file.seek(byte_of(first)) || file.read(block.data(), bytes) != bytes)
-            return;
-        for (uint32_t k = 0; k < count; ++k) {
-            e& event_record = block[k];
-            if (std::memcmp(event_record.company, old_name, company_chars) != 0)
-                continue;
-            std::memcpy(event_record.company, new_name, company_chars);
-            event_record.company[company_chars] = '\0';
-            if (!file.seek(byte_of(first + k)) || !file.write(&event_record, event_size))
-                return;
-        }
-    }
+    return new_event_file == 1 || rename_company_events(event_file, old_name, new_name);
 }

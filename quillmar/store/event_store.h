@@ -38,5 +38,6 @@ void delete_event();
 uint32_t count_due_events();
 
 // Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
-// place: the event file keeps its order and length.
-void rename_events(const char* old_name, const char* new_name);
+// place: the event file keeps its order and length. False when the event file could not be
+// written whole.
+bool rename_events(const char* old_name, const char* new_name);

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "core/records.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
@@ -32,6 +35,32 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
     return count;
 }
 
+// The one lock of this program: on the current family while it has one.
+file_lock held_lock;
+
+std::string family_path(const char* dir, const char* name, const char* ending)
+{
+    char path[100];
+    std::strcpy(path, dir);
+    str_add(path, name);
+    str_add(path, ending);
+    return path;
+}
+
+unsigned new_file_mode(const std::string& contact_file)
+{
+    unsigned mode = dos_file_mode(contact_file);
+    return mode != 0 ? mode : 0644;
+}
+
+// Whether this user may change every file of the family that exists, and make new ones.
+bool family_writable()
+{
+    for (const char* name : {data_file, event_file})
+        if (dos_exists(name) && !dos_writable(name))
+            return false;
+    return !dos_exists(data_dir) || dos_writable(data_dir);
+}
 }  // namespace
 
 void make_file_names()
@@ -47,7 +76,10 @@ void make_file_names()
     prog_dir[find_end(prog_dir)] = '\0';
 
     str_add(temp_file, "temp.tmp");
-    for (char* name : {list_file, backup_contact_file, backup_event_file, data_file, event_file})
+    for (char* name : {lock_file, journal_file})
+        std::strcpy(name, data_dir);
+    for (char* name : {list_file, backup_contact_file, backup_event_file, data_file, event_file,
+                       lock_file, journal_file})
         str_add(name, family);
     str_add(help_file, "quillmar.hlp");
     str_add(list_file, ".lst");
@@ -55,6 +87,8 @@ void make_file_names()
     str_add(backup_event_file, ".bke");
     str_add(data_file, ".dat");
     str_add(event_file, ".evn");
+    str_add(lock_file, ".lck");
+    str_add(journal_file, ".jnl");
 
     if (!dos_file(help_file, "r").is_open())
         emergency();
@@ -78,6 +112,46 @@ void emergency()
 
 void refresh_family_files()
 {
+    if (family_read_only == 1 || !dos_exists(data_dir))
+        return;
     copy_file(data_file, backup_contact_file);
     list_companies();
+}
+
+family_opening open_family(const char* name)
+{
+    char wanted[sizeof family];
+    std::strncpy(wanted, name, sizeof wanted - 1);
+    wanted[sizeof wanted - 1] = '\0';
+    const volatile quillmar_settings& block = settings_block();
+    char dir[sizeof data_dir];
+    copy_setting(dir, block.data_dir, sizeof block.data_dir);
+    dir[find_end(dir)] = '\0';
+    dos_make_dirs(dir);  // as the install would have; a failure shows at the first change
+
+    family_opening result;
+    const std::string lock_name = family_path(dir, wanted, ".lck");
+    lock_state lock = held_lock.state();
+    if (held_lock.host_name() != host_path(lock_name) || lock != lock_state::held) {
+        // The new lock first: a family held by another copy leaves this one as it was.
+        file_lock next;
+        lock = next.take(lock_name, new_file_mode(family_path(dir, wanted, ".dat")));
+        if (lock == lock_state::in_use)
+            return result;
+        held_lock = std::move(next);
+    }
+    result.opened = true;
+    std::strcpy(family, wanted);
+    make_file_names();
+    result.no_locks = lock == lock_state::no_locks;
+    result.read_only = lock == lock_state::read_only || !family_writable();
+    if (result.read_only)
+        held_lock.release();  // a copy that cannot write must not keep out one that can
+    family_read_only = result.read_only ? 1 : 0;
+    list_stale = 1;
+    if (!result.read_only)
+        result.journal = resolve_rename_journal(journal_file, data_file, event_file);
+    if (result.journal.outcome == journal_outcome::finished)
+        event_total = find_event_total();
+    return result;
 }

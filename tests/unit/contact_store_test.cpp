@@ -21,6 +21,7 @@
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
 #include "tests/screen/screen_fixture.h"
+#include "tests/unit/leftover_scratch.h"
 
 namespace fs = std::filesystem;
 using names = std::vector<std::string>;
@@ -315,7 +316,8 @@ TEST_F(contact_store_test, a_crash_during_deletion_loses_no_contact)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 7) << "the crash came at the moment under test";
     EXPECT_EQ(drive.read(data("contacts.dat")), before);
-    EXPECT_EQ(drive.read(data("temp.tmp")), bytes_of(contact("Able")) + bytes_of(contact("Cole")));
+    EXPECT_EQ(leftover_scratch(drive.path(data("contacts.dat"))),
+              std::vector<std::string>{bytes_of(contact("Able")) + bytes_of(contact("Cole"))});
 }
 
 TEST_F(contact_store_test, list_has_one_52_byte_line_per_contact)

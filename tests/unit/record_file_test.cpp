@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/termination.h"
+#include "tests/unit/leftover_scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -116,7 +117,8 @@ TEST_F(record_file_test, a_crash_before_the_rename_loses_nothing)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 7) << "the crash came at the moment under test";
     EXPECT_EQ(read(file.name), "AAABBBCCC");
-    EXPECT_EQ(read(file.scratch), "AAACCC") << "the survivors were on the disk";
+    EXPECT_EQ(leftover_scratch(file.name), std::vector<std::string>{"AAACCC"})
+        << "the survivors were on the disk, in a file of the change's own";
     ASSERT_TRUE(change_records(file, {2, nullptr, 0}));
     EXPECT_EQ(read(file.name), "AAACCC");
 }

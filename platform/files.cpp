@@ -242,19 +242,20 @@ bool dos_file::open_unique(const std::string& beside)
 
 bool dos_file::open_scratch(const std::string& dos_path, const char* mode)
 {
-    const bool text = std::strcmp(mode, "w") == 0;
-    // O_NONBLOCK: a pipe planted under the name must not hold the program up.
-    if (open_with(dos_path, text ? "w" : "wb", O_NOFOLLOW | O_NONBLOCK, -1)) {
-        struct stat info {};
-        if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
-            return true;
+    const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
+    struct stat entry {};
+    std::string path = host_path(dos_path);
+    if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
+        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+    // Opened without following a link or waiting for a pipe's reader, should one come back.
+    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK, -1))
+        return false;
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close();
-    } else if (error_ != ELOOP) {
         return false;
     }
-    // Not a plain file: the entry itself goes, and a plain empty file takes its name.
-    ::unlink(host_path(dos_path).c_str());
-    return open_with(dos_path, text ? "w" : "wb", O_NOFOLLOW | O_EXCL, -1);
+    return true;
 }
 
 void dos_file::close()

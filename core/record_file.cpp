@@ -83,19 +83,19 @@ public:
     dos_file& file() { return file_; }
 
     // Flushes the new content and gives it the target's name. False, with the target as it was,
-    // when any of it failed.
-    bool commit(bool written)
+    // when any of it failed. `watched`: the moments around the rename call the test hooks.
+    bool commit(bool written, bool watched)
     {
         written = written && file_.is_open() && file_.sync();
         file_.close();
         if (!written)
             return false;
-        if (record_file_before_replace)
+        if (watched && record_file_before_replace)
             record_file_before_replace();
         if (!dos_replace(scratch_, target_))
             return false;
         done_ = true;
-        if (record_file_after_replace)
+        if (watched && record_file_after_replace)
             record_file_after_replace();
         return true;
     }
@@ -190,7 +190,7 @@ bool change_records(const record_file& file, const record_change& change)
     if (written && tail > 0)
         written = scratch.copy_from(old_file, static_cast<long>(total) * file.size, tail);
     old_file.close();
-    if (!next.commit(written))
+    if (!next.commit(written, true))
         return false;
     // The change is made; the shared scratch file only keeps the empty state users know.
     empty_scratch(file.scratch);
@@ -214,7 +214,7 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
 {
     critical_section whole_file;
     replacement next(dos_real_path(dos_name));
-    return next.file().is_open() && next.commit(next.file().write(bytes, size));
+    return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 
 bool empty_file(const std::string& dos_name, unsigned new_mode)

@@ -107,6 +107,14 @@ private:
     bool done_ = false;
 };
 
+// Where a file is replaced: at the end of its symlinks, so that a link stays a link; a name that
+// leads nowhere yet is made as it stands.
+std::string real_target(const std::string& dos_name)
+{
+    std::string target = dos_real_path(dos_name);
+    return target.empty() ? host_path(dos_name) : target;
+}
+
 // Opens an existing record file for the change, which checks that this user may write it (a
 // rename would need only the directory's permission). A missing file is an empty one; any other
 // failure stops the change.
@@ -174,7 +182,7 @@ bool change_records(const record_file& file, const record_change& change)
         return false;
 
     layout order = plan(total, change);
-    replacement next(dos_real_path(file.name));
+    replacement next(real_target(file.name));
     dos_file& scratch = next.file();
     if (!scratch.is_open())
         return false;
@@ -213,7 +221,7 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
 {
     critical_section whole_file;
-    replacement next(dos_real_path(dos_name));
+    replacement next(real_target(dos_name));
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 

@@ -28,5 +28,7 @@ extern int pop_num;  // open levels
 void pop_up(int left, int top, int wide, int high, int back, int bord, int style);
 // The same for the FILE ERROR and DEVICE ERROR windows, which may take the reserved level.
 void pop_up_reserved(int left, int top, int wide, int high, int back, int bord, int style);
+// The stack as a program starts: no level open, nothing saved. The screen is left as it is.
+void reset_windows();
 void clear_pop();
 void fillscr(int fore, int back, int ch);

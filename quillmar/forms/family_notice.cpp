@@ -67,9 +67,8 @@ void show_family_notices(const family_opening& opening)
                                      "it can be looked at, but nothing in it can be changed."};
         family_notice(lines, 2);
     }
-    static bool told_no_locks = false;  // once a run is enough
-    if (opening.no_locks && !told_no_locks) {
-        told_no_locks = true;
+    if (opening.no_locks && told_no_locks == 0) {  // once a run is enough
+        told_no_locks = 1;
         const std::string lines[] = {"The drive of the data file " + name + " cannot lock it:",
                                      "do not run a second copy of Quillmar on it."};
         family_notice(lines, 2);

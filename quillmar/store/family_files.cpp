@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/records.h"
-#include "core/settings.h"
+#include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
@@ -35,9 +35,6 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
     return count;
 }
 
-// The one lock of this program: on the current family while it has one.
-file_lock held_lock;
-
 std::string family_path(const char* dir, const char* name, const char* ending)
 {
     char path[100];
@@ -65,9 +62,9 @@ bool family_writable()
 
 void make_file_names()
 {
-    const volatile quillmar_settings& block = settings_block();
-    copy_setting(prog_dir, block.prog_dir, sizeof block.prog_dir);
-    copy_setting(data_dir, block.data_dir, sizeof block.data_dir);
+    loaded_settings block = quillmar_block();
+    block.copy(qm_slot::prog_dir, prog_dir, sizeof prog_dir);
+    block.copy(qm_slot::data_dir, data_dir, sizeof data_dir);
     for (char* name :
          {temp_file, list_file, backup_contact_file, backup_event_file, data_file, event_file})
         std::strcpy(name, data_dir);
@@ -123,22 +120,21 @@ family_opening open_family(const char* name)
     char wanted[sizeof family];
     std::strncpy(wanted, name, sizeof wanted - 1);
     wanted[sizeof wanted - 1] = '\0';
-    const volatile quillmar_settings& block = settings_block();
     char dir[sizeof data_dir];
-    copy_setting(dir, block.data_dir, sizeof block.data_dir);
+    quillmar_block().copy(qm_slot::data_dir, dir, sizeof dir);
     dir[find_end(dir)] = '\0';
     dos_make_dirs(dir);  // as the install would have; a failure shows at the first change
 
     family_opening result;
     const std::string lock_name = family_path(dir, wanted, ".lck");
-    lock_state lock = held_lock.state();
-    if (held_lock.host_name() != host_path(lock_name) || lock != lock_state::held) {
+    lock_state lock = family_lock.state();
+    if (family_lock.host_name() != host_path(lock_name) || lock != lock_state::held) {
         // The new lock first: a family held by another copy leaves this one as it was.
         file_lock next;
         lock = next.take(lock_name, new_file_mode(family_path(dir, wanted, ".dat")));
         if (lock == lock_state::in_use)
             return result;
-        held_lock = std::move(next);
+        family_lock = std::move(next);
     }
     result.opened = true;
     std::strcpy(family, wanted);
@@ -146,7 +142,7 @@ family_opening open_family(const char* name)
     result.no_locks = lock == lock_state::no_locks;
     result.read_only = lock == lock_state::read_only || !family_writable();
     if (result.read_only)
-        held_lock.release();  // a copy that cannot write must not keep out one that can
+        family_lock.release();  // a copy that cannot write must not keep out one that can
     family_read_only = result.read_only ? 1 : 0;
     list_stale = 1;
     if (!result.read_only)

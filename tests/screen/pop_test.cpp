@@ -167,7 +167,7 @@ TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
         pop_up(10 + level, 5, 60, 3, 1, 15, 2);
     gotoxy(2, 2);
     const text_info at = get_text_info();
-    int status = run([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
+    int status = play([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
     EXPECT_NE(status, 0);
     EXPECT_EQ(keys.output, "ALREADY HAVE 4 WINDOW LEVELS!!!\n");
     const char* message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
@@ -196,7 +196,7 @@ TEST_F(pop_test, the_fault_windows_open_above_every_level_the_kit_allows)
         std::string title;
         keys.then([&] { title = text_at(20, 10, 40); }).key(r.key);
         int answer = -1;
-        EXPECT_EQ(run([&] { answer = dos_error_handler(0, r.ax, 0, 0); }), -1);
+        EXPECT_EQ(play([&] { answer = dos_error_handler(0, r.ax, 0, 0); }), -1);
         EXPECT_EQ(answer, r.answer);
         EXPECT_NE(title.find(r.ax != 0 ? "DEVICE ERROR" : "FILE ERROR"), std::string::npos)
             << title;

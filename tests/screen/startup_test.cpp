@@ -60,7 +60,7 @@ TEST_F(startup_test, a_missing_help_file_is_the_emergency_stop)
 {
     std::filesystem::remove(drive.path("quillmar/quillmar.hlp"));
     pop_up(27, 9, 25, 8, 7, 14, 2);
-    EXPECT_EQ(run(make_file_names), 0);
+    EXPECT_EQ(play(make_file_names), 0);
     EXPECT_EQ(keys.output,
               "ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
     EXPECT_EQ(pop_num, 0);
@@ -96,7 +96,7 @@ TEST_F(startup_test, title_window_waits_for_a_key_and_the_menu_paints_its_cells)
             EXPECT_EQ(pop_num, 1) << "the title window is closed";
         })
         .key(27);
-    EXPECT_EQ(run(quillmar_main), 0);
+    EXPECT_EQ(play(quillmar_main), 0);
     EXPECT_EQ(attr_at(40, 12), 7);
     EXPECT_EQ(text_at(1, 1, 80), std::string(80, ' '));
 }
@@ -117,7 +117,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     make_file_names();
     for (const row& r : rows) {
         keys = headless_backend();
-        pop_num = 0;
+        reset_windows();
         for (int code : r.extended)
             keys.ext(code);
         keys.text(r.plain).key('0');
@@ -140,9 +140,9 @@ TEST_F(startup_test, password_check)
         {"secret", "secret\r", -1},
         {"secret", "Secret\rsecreX\rsecrex\r", 0},  // three wrong tries end silently
         {"secret",
-         "\x08sex\x08\x08"
+         "\x08sex\x08"
          "cret\r",
-         -1},                              // Backspace on an empty line does nothing
+         -1},  // Backspace on an empty line does nothing, and takes back a typed character
         {"secret", "nope\rsecret\r", -1},  // the second try passes
         {twenty.c_str(), twenty, -1},      // compared at the twentieth, without Enter
         {"secret", "\x1b", 0},             // Esc ends the run
@@ -150,11 +150,11 @@ TEST_F(startup_test, password_check)
     for (const row& r : rows) {
         SCOPED_TRACE(r.typed);
         keys = headless_backend();
-        pop_num = 0;
+        reset_windows();
         store_password(r.stored);
         open_title_window();
         keys.text(r.typed);
-        int status = run([] {
+        int status = play([] {
             get_password();
             throw program_ended{-1};
         });
@@ -184,7 +184,7 @@ TEST_F(startup_test, password_screen_shows_stars_on_a_cleared_line)
             EXPECT_EQ(attr_at(31, 15), 119);
             EXPECT_EQ(keys.cursor_col, 31);
         });
-    run(get_password);
+    play_waiting(get_password);
 }
 
 namespace fs = std::filesystem;
@@ -217,7 +217,7 @@ TEST_F(startup_test, a_family_another_copy_holds_is_refused_at_start_up)
     ASSERT_EQ(opened_there, 'y');
 
     keys.key(' ');
-    EXPECT_EQ(run(quillmar_main), 1);
+    EXPECT_EQ(play(quillmar_main), 1);
     EXPECT_EQ(keys.output,
               "ERROR!  The data file CONTACTS is in use by another copy of Quillmar.\n\n");
     EXPECT_EQ(pop_num, 0);
@@ -229,7 +229,7 @@ TEST_F(startup_test, a_family_another_copy_holds_is_refused_at_start_up)
     waitpid(other, nullptr, 0);
     keys = headless_backend();
     keys.key(' ').then([] { EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU"); }).key(27);
-    EXPECT_EQ(run(quillmar_main), 0);
+    EXPECT_EQ(play(quillmar_main), 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         close(fd);
 }
@@ -240,7 +240,7 @@ TEST_F(startup_test, the_main_menu_without_a_data_directory_asks_nothing)
 {
     fs::remove_all(drive.path("quillmar/data"));
     keys.key(' ').key('a').ext(scan::f2).then(expect_no_file_error).key(27);
-    EXPECT_EQ(run(quillmar_main), 0);
+    EXPECT_EQ(play(quillmar_main), 0);
     EXPECT_TRUE(fs::is_directory(drive.path("quillmar/data")));
     EXPECT_TRUE(fs::exists(drive.path("quillmar/data/contacts.lst")));
 
@@ -250,7 +250,7 @@ TEST_F(startup_test, the_main_menu_without_a_data_directory_asks_nothing)
     RUN_AS_ORDINARY_USER([&] {
         keys = headless_backend();
         keys.key(' ').key('a').ext(scan::f2).then(expect_no_file_error).key(27);
-        EXPECT_EQ(run(quillmar_main), 0);
+        EXPECT_EQ(play(quillmar_main), 0);
         EXPECT_FALSE(fs::exists(drive.path("quillmar/data")));
     });
     fs::permissions(drive.path("quillmar"), fs::perms::owner_all);
@@ -279,7 +279,7 @@ TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
                 EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
             })
             .key(27);
-        EXPECT_EQ(run(quillmar_main), 0);
+        EXPECT_EQ(play(quillmar_main), 0);
     });
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));

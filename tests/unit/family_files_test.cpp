@@ -18,6 +18,7 @@
 #include "quillmar/store/contact_store.h"
 #include "tests/screen/contact_fixture.h"
 #include "tests/screen/event_fixture.h"
+#include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,8 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
         EXPECT_EQ(stored_companies(), r.contacts);
         EXPECT_EQ(event_companies(), r.events);
         EXPECT_FALSE(fs::exists(drive.path(journal_path)));
+        EXPECT_TRUE(leftover_scratch(drive.path(data_path)).empty())
+            << "what the crash left beside the contact file is gone";
         EXPECT_EQ(open_family("contacts").journal.outcome, journal_outcome::none);
     }
 }

@@ -1,6 +1,6 @@
-// DOS files on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is the home
-// directory when that is not set); path components match case-insensitively and new files are
-// made in lower case. A path that starts with "/" is a host path as it stands.
+// DOS file services on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is
+// the home directory when that is not set); path components match case-insensitively and new
+// files are made in lower case. A path that starts with "/" is a host path as it stands.
 //
 // Every operation that meets a device or disk fault asks the fault handler, repeats on retry and
 // fails on ignore, so callers see a fault only as an ordinary failure.
@@ -13,11 +13,11 @@
 // The host path of a DOS path (drive, "\" or "/" separators, any case).
 std::string host_path(const std::string& dos_path);
 
-// A file opened with one of the old modes: "rb", "r+b", "wb", "ab", "r", "w", or "wbx": a new
-// file only, never made through a symbolic link, readable by its owner alone. In the text modes
-// ("r", "w") write() turns each "\n" into CR LF, as the old run-time did, and read() and
-// read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF as a
-// line end.
+// A file opened with one of the DOS run-time's modes ("rb", "r+b", "wb", "ab", "r", "w") or
+// "wbx": a new file only, never made through a symbolic link, readable by its owner alone. In the
+// text modes ("r", "w") write() turns each "\n" into CR LF, as the DOS run-time did, and read()
+// and read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF
+// as a line end.
 class dos_file {
 public:
     dos_file() = default;

@@ -1,4 +1,5 @@
-// Programs: the running program's own file, and starting another program and waiting for it.
+// Programs, in place of the DOS program loader: the running program's own file (the full path
+// DOS handed a program as argv[0]), and starting another program and waiting for it to end.
 #pragma once
 
 #include <string>

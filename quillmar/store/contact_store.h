@@ -11,10 +11,11 @@
 // `new_data_file` and the file names.
 //
 // Whatever changes the order or the number of records (an insertion before the end, a
-// re-placement, a deletion) writes the new sequence to the scratch file temp_file, flushes it to
-// the disk and renames it over the contact file, so a crash leaves either the old file or the
-// whole new one; temp_file is left behind empty. A partial record at the end of a damaged file is
-// never counted and stays at the end.
+// re-placement, a deletion) writes the new sequence to a file of its own beside the contact file,
+// flushes it to the disk and renames it over the contact file, so a crash leaves either the old
+// file or the whole new one; temp_file is left behind empty. A change that fails is refused
+// through the FILE ERROR window and leaves the files as they were. A partial record at the end of
+// a damaged file is never counted and stays at the end.
 #pragma once
 
 #include <cstdint>

@@ -300,28 +300,36 @@ bool list_companies()
     return true;
 }
 
-uint32_t check_duplicate()
+uint32_t find_company(const char* company)
 {
-    const char* end = static_cast<const char*>(std::memchr(record.company, '\0', company_chars));
-    std::size_t length = end ? static_cast<std::size_t>(end - record.company) : company_chars;
+    const char* end = static_cast<const char*>(std::memchr(company, '\0', company_chars));
+    std::size_t length = end ? static_cast<std::size_t>(end - company) : company_chars;
     uint32_t found = 0;
     if (list_stale == 1 && (family_read_only == 1 || !list_companies())) {
         // No list to trust: the contact file itself answers.
         dos_file data(data_file, "rb");
         found = find_record(data, 1, std::min(total, whole_records(data, contact_size)), false,
-                            [&](uint32_t, const char* company) {
-                                return same_as_list_line(company, record.company, length);
+                            [&](uint32_t, const char* stored) {
+                                return same_as_list_line(stored, company, length);
                             });
     } else {
         uint32_t count = 0;
         for_each_line(list_file, [&](const list_line& line) {
             ++count;
-            if (line.length != length || std::memcmp(line.text, record.company, length) != 0)
+            if (count > total)
+                return false;
+            if (line.length != length || std::memcmp(line.text, company, length) != 0)
                 return true;
             found = count;
             return false;
         });
     }
+    return found;
+}
+
+uint32_t check_duplicate()
+{
+    uint32_t found = find_company(record.company);
     if (found != 0)
         help_scr = duplicate_help;
     return found;

@@ -46,6 +46,11 @@ bool delete_record();
 // could not (the FILE ERROR window has said why).
 bool list_companies();
 
+// The number of the first contact whose company, as the list gives it, equals `company` exactly
+// (case and blanks count), or 0. A list that may be stale is rebuilt first; when it cannot be,
+// the contact file is searched.
+uint32_t find_company(const char* company);
+
 // The number of the first line of the list whose company equals `record`'s exactly (case and
 // blanks count), or 0. Finding one sets `help_scr` to the help page about duplicate names. A
 // list that may be stale is rebuilt first; when it cannot be, the contact file is searched.

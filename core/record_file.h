@@ -51,8 +51,8 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
 // Called by change_records after the new sequence is on the disk and before it takes the record
-// file's name, and right after it has taken it; tests end the process here to see what a crash at that moment
-// leaves.
+// file's name, and right after it has taken it; tests end the process here to see what a crash at
+// that moment leaves.
 extern void (*record_file_before_replace)();
 extern void (*record_file_after_replace)();
 

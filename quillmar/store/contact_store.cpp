@@ -11,6 +11,7 @@
 #include "platform/termination.h"
 #include "quillmar/state.h"
 #include "quillmar/store/event_store.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
 constexpr uint32_t contact_size = sizeof(profile);
@@ -206,6 +207,8 @@ void load_record(uint32_t n)
 
 bool save_record()
 {
+    if (!family_changeable())
+        return false;
     if (new_data_file == 1) {
         if (!insert_record(contacts(), 1, &record))
             return false;
@@ -225,11 +228,13 @@ bool save_record()
     return true;
 }
 
-bool rewrite_record() { return write_record(contacts(), current, &record); }
+bool rewrite_record() { return family_changeable() && write_record(contacts(), current, &record); }
 
 bool move_record()
 {
     critical_section contact_and_events;  // the events are renamed before a TERM ends the run
+    if (!family_changeable())
+        return false;
     profile old;
     if (!read_record(contacts(), current, &old))
         return false;
@@ -256,6 +261,8 @@ bool move_record()
 
 bool delete_record()
 {
+    if (!family_changeable())
+        return false;
     if (current < 1 || current > total || !change_records(contacts(), {current, nullptr, 0}))
         return false;
     list_stale = 1;
@@ -271,6 +278,8 @@ bool delete_record()
 
 bool list_companies()
 {
+    if (family_read_only == 1)
+        return false;  // its contact file cannot change either; nothing to say at every refresh
     critical_section whole_list;
     const unsigned mode = data_file_mode();
     if (new_data_file == 1) {

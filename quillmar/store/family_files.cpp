@@ -1,5 +1,6 @@
 #include "quillmar/store/family_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/termination.h"
@@ -91,6 +93,14 @@ void emergency()
     clrscr();
     print_closing_message("ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
     end_program(0);
+}
+
+bool family_changeable()
+{
+    if (family_read_only == 0)
+        return true;
+    report_fault(fault_device::disk, EACCES);
+    return false;
 }
 
 void refresh_family_files()

@@ -243,9 +243,9 @@ bool move_record()
     // before every event followed is finished when the family is next opened.
     if (!write_rename_journal(journal_file, old.company, record.company))
         return false;
-    bool stored = p == current ? write_record(contacts(), current, &record)
-                               : change_records(contacts(), {current, &record, p});
-    if (!stored) {
+    bool written = p == current ? write_record(contacts(), current, &record)
+                                : change_records(contacts(), {current, &record, p});
+    if (!written) {
         clear_rename_journal(journal_file);
         return false;
     }
@@ -317,10 +317,9 @@ uint32_t find_company(const char* company)
     if (list_stale == 1 && (family_read_only == 1 || !list_companies())) {
         // No list to trust: the contact file itself answers.
         dos_file data(data_file, "rb");
-        found = find_record(data, 1, std::min(total, whole_records(data, contact_size)), false,
-                            [&](uint32_t, const char* stored) {
-                                return same_as_list_line(stored, company, length);
-                            });
+        found = find_record(
+            data, 1, std::min(total, whole_records(data, contact_size)), false,
+            [&](uint32_t, const char* other) { return same_as_list_line(other, company, length); });
     } else {
         uint32_t count = 0;
         for_each_line(list_file, [&](const list_line& line) {

@@ -240,15 +240,17 @@ TEST_F(record_file_test, a_replaced_file_keeps_its_mode_and_owner)
     put("AAABBBCCC");
     fs::permissions(file.name, fs::perms::owner_read | fs::perms::owner_write);
     const bool as_root = geteuid() == 0;
-    if (as_root)
+    if (as_root) {
         ASSERT_EQ(chown(file.name.c_str(), nobody_id, nobody_id), 0);
+    }
     ASSERT_TRUE(change_records(file, {0, "NEW", 1}));
     ASSERT_TRUE(write_record(file, 5, "EEE"));
     struct stat info {};
     ASSERT_EQ(stat(file.name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    if (as_root)
+    if (as_root) {
         EXPECT_EQ(info.st_uid, nobody_id);
+    }
     EXPECT_EQ(read(file.name), "NEWAAABBBCCCEEE");
 }
 

@@ -66,9 +66,9 @@ namespace {
 // it is committed, the file goes again.
 class replacement {
 public:
-    explicit replacement(const std::string& target) : target_(target)
+    explicit replacement(const std::string& target, unsigned new_mode = 0644) : target_(target)
     {
-        if (file_.open_unique(target))
+        if (file_.open_unique(target, new_mode))
             scratch_ = file_.host_name();
     }
     ~replacement()
@@ -223,6 +223,16 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
     critical_section whole_file;
     replacement next(real_target(dos_name));
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
+}
+
+bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)
+{
+    critical_section whole_copy;
+    dos_file source(from, "rb");
+    replacement next(real_target(to), new_mode);
+    dos_file& copy = next.file();
+    return copy.is_open() &&
+           next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
 }
 
 bool empty_file(const std::string& dos_name, unsigned new_mode)

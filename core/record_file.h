@@ -50,6 +50,10 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 // Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
+// Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
+// opened gives an empty file, and a new `to` gets the permission bits `new_mode`.
+bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
+
 // Called by change_records after the new sequence is on the disk and before it takes the record
 // file's name, and right after it has taken it; tests end the process here to see what a crash at
 // that moment leaves.

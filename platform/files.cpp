@@ -214,7 +214,7 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
     return false;
 }
 
-bool dos_file::open_unique(const std::string& beside)
+bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
 {
     close();
     text_ = false;
@@ -238,7 +238,7 @@ bool dos_file::open_unique(const std::string& beside)
         }
         fchmod(fd_, like.st_mode & 07777);
     } else {
-        fchmod(fd_, 0644);
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));
     }
     return true;
 }

@@ -32,8 +32,8 @@ public:
     bool open(const std::string& dos_path, const char* mode, unsigned new_mode);
     // Creates a file of its own beside the host file `beside` ("<beside>.qm-XXXXXX"), exclusively
     // and never through a symlink, for writing, with the mode bits and, where permitted, the owner
-    // of `beside` (0644 and this user's when it does not exist).
-    bool open_unique(const std::string& beside);
+    // of `beside` (`new_mode` and this user's when it does not exist).
+    bool open_unique(const std::string& beside, unsigned new_mode = 0644);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
     // name that is not a plain file (a symlink, a pipe) is replaced, never written through.
     bool open_scratch(const std::string& dos_path, const char* mode);

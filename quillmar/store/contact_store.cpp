@@ -345,10 +345,6 @@ uint32_t check_duplicate()
 
 void copy_file(const char* from_name, const char* to_name)
 {
-    critical_section whole_copy;
-    dos_file to;
-    to.open(to_name, "wb", data_file_mode());
-    dos_file from(from_name, "rb");
-    if (to.is_open() && from.is_open())
-        to.copy_from(from, 0, from.length());
+    // Through a new file and a rename: a copy that fails (a full disk) leaves the old one whole.
+    replace_with_copy(from_name, to_name, data_file_mode());
 }

@@ -57,5 +57,6 @@ uint32_t find_company(const char* company);
 uint32_t check_duplicate();
 
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
-// `from_name` cannot be opened, `to_name` is left empty.
+// `from_name` cannot be opened, `to_name` is left empty. A copy that fails leaves `to_name` as it
+// was.
 void copy_file(const char* from_name, const char* to_name);

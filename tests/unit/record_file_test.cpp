@@ -209,9 +209,12 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
          [](const record_file& f) {
              return change_records(f, {0, "NEW", 1});
          }},
+        {"a copy over it",
+         [](const record_file& f) { return replace_with_copy(f.name + ".from", f.name, 0644); }},
         {"a whole new file",
          [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},
     };
+    std::ofstream(file.name + ".from", std::ios::binary) << "NEWNEWNEWNEW";
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         put("AAABBBCCC");

@@ -94,8 +94,9 @@ void change_data_family()
     draw_select_window();
     draw_family_rows(picker);
     std::string chosen = choose_family(picker);
-    if (is_family_name(chosen))
-        switch_family(chosen);
     help_scr = caller_help;
     clear_pop();
+    // After the window, so that a notice about the family stands over the menu.
+    if (is_family_name(chosen))
+        switch_family(chosen);
 }

@@ -1,6 +1,8 @@
 #include "quillmar/families/delete_family.h"
 
+#include "core/family_guard.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "pop/pop.h"
@@ -8,6 +10,7 @@
 #include "quillmar/families/family_list.h"
 #include "quillmar/families/family_picker.h"
 #include "quillmar/families/family_switch.h"
+#include "quillmar/forms/family_notice.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
@@ -48,25 +51,46 @@ bool confirm_delete()
     return key == 'Y' || key == 'y';
 }
 
-// A family's lock file stays: the program that holds it keeps holding it, and a removed lock
-// file would let a second program lock a fresh one of the same name.
-bool lock_file_name(const std::string& file, std::size_t dot)
+// Every regular file of the family in the data directory, its lock file too unless `keep_lock`.
+void remove_files_of(const std::string& name, bool keep_lock)
 {
-    return dot != std::string::npos && same_family(file.substr(dot), ".lck");
+    for (const std::string& file : dos_regular_files(data_dir)) {
+        std::size_t dot = file.find('.');
+        if (!same_family(file.substr(0, dot), name))
+            continue;
+        if (keep_lock && dot != std::string::npos && same_family(file.substr(dot), ".lck"))
+            continue;
+        dos_remove_regular(data_dir, file);
+    }
+}
+
+void in_use_notice(const std::string& name)
+{
+    const std::string lines[] = {
+        "The data file " + family_label(name.c_str()) + " is in use by another copy",
+        "of Quillmar. Nothing has been deleted."};
+    family_notice(lines, 2);
 }
 }  // namespace
 
 void remove_family_files(const std::string& name)
 {
-    for (const std::string& file : dos_regular_files(data_dir)) {
-        std::size_t dot = file.find('.');
-        if (same_family(file.substr(0, dot), name) && !lock_file_name(file, dot))
-            dos_remove_regular(data_dir, file);
-    }
     if (is_current_family(name)) {
-        make_file_names();
+        // This program holds the family's lock and keeps it, with the lock file: a removed lock
+        // file would let another copy lock a fresh one while this one is still on the family.
+        remove_files_of(name, true);
+        open_family(family);
         current = event_current = 1;
+        return;
     }
+    // The lock held while the files go, so that no other copy opens the family half deleted;
+    // its lock file can go too, since a copy that opened it can no longer take it.
+    file_lock held;
+    if (lock_family(held, data_dir, name.c_str()) == lock_state::in_use) {
+        in_use_notice(name);
+        return;
+    }
+    remove_files_of(name, false);
 }
 
 void delete_data_family()

@@ -1,19 +1,23 @@
 #include "quillmar/families/family_switch.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "core/text.h"
+#include "quillmar/forms/family_notice.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
 
-void switch_family(const std::string& name)
+bool switch_family(const std::string& name)
 {
-    std::memset(family, 0, sizeof family);
-    name.copy(family, sizeof family - 1);
-    make_file_names();
+    family_opening opening = open_family(name.c_str());
+    if (!opening.opened) {
+        show_family_in_use(name.c_str());
+        return false;
+    }
     current = 1;
     event_current = 1;
+    show_family_notices(opening);
+    return true;
 }
 
 bool same_family(const std::string& a, const std::string& b)

@@ -16,6 +16,7 @@
 #include "quillmar/families/delete_family.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
+#include "quillmar/store/family_files.h"
 #include "tests/screen/family_fixture.h"
 #include "tests/screen/field_fixture.h"
 
@@ -192,7 +193,11 @@ TEST_F(family_screens_test, enter_switches_to_the_selected_family_at_its_first_r
     EXPECT_EQ(event_current, 1u);
     EXPECT_EQ(help_scr, 33);
     EXPECT_EQ(pop_num, 0);
-    EXPECT_EQ(family_files(), files) << "switching writes no family file";
+    std::set<std::string> locked = files;
+    locked.insert("clients.lck");
+    EXPECT_EQ(family_files(), locked) << "switching writes nothing but the family's lock file";
+    other_copy second("clients");
+    EXPECT_FALSE(second.holds) << "the program holds the family it switched to";
 }
 
 TEST_F(family_screens_test, typing_a_new_name_starts_an_empty_family)
@@ -214,7 +219,7 @@ TEST_F(family_screens_test, typing_a_new_name_starts_an_empty_family)
     EXPECT_EQ(new_data_file, 1);
     EXPECT_EQ(new_event_file, 1);
     EXPECT_EQ(current, 1u);
-    EXPECT_EQ(family_files(), std::set<std::string>({"contacts.dat"}));
+    EXPECT_EQ(family_files(), std::set<std::string>({"contacts.dat", "projects.lck"}));
 
     // Its first contact makes its file, in lower case.
     record = profile{};
@@ -356,12 +361,12 @@ TEST_F(family_screens_test, only_y_deletes_and_then_exactly_that_family)
     }
 }
 
-TEST_F(family_screens_test, deleting_the_family_in_use_leaves_it_current_and_empty)
+TEST_F(family_screens_test, deleting_the_family_in_use_leaves_it_current_empty_and_locked)
 {
     given_files({"contacts.dat"}, std::string(4 * sizeof(profile), ' '));
     given_files({"contacts.evn"}, std::string(2 * sizeof(e), ' '));
     given_families({"zeta"});
-    make_file_names();
+    ASSERT_TRUE(open_family("contacts").opened);  // as start-up opens it
     current = 3;
     event_current = 2;
     type_keys(keys, "{Enter}y");
@@ -373,7 +378,34 @@ TEST_F(family_screens_test, deleting_the_family_in_use_leaves_it_current_and_emp
     EXPECT_EQ(new_event_file, 1);
     EXPECT_EQ(current, 1u);
     EXPECT_EQ(event_current, 1u);
-    EXPECT_EQ(family_files(), std::set<std::string>({"zeta.dat"}));
+    EXPECT_EQ(family_files(), std::set<std::string>({"contacts.lck", "zeta.dat"}));
+    other_copy second("contacts");
+    EXPECT_FALSE(second.holds) << "the lock went with the files";
+}
+
+TEST_F(family_screens_test, a_family_another_copy_holds_is_not_deleted)
+{
+    given_files({"clients.dat", "clients.evn"}, "data");
+    given_families({"contacts"});
+    const std::set<std::string> before = family_files();
+    other_copy second("clients");
+    ASSERT_TRUE(second.holds);
+    type_keys(keys, "{Enter}y");
+    keys.then([&] {
+            bool found = false;
+            for (int row = 1; row <= 24; ++row)
+                found = found || text_at(1, row, 80)
+                                         .find(
+                                             "The data file CLIENTS is in use by "
+                                             "another copy") != std::string::npos;
+            EXPECT_TRUE(found) << "the notice";
+        })
+        .key('x');
+    play(run_delete);
+    EXPECT_TRUE(returned);
+    std::set<std::string> left = before;
+    left.insert("clients.lck");
+    EXPECT_EQ(family_files(), left);
 }
 
 TEST_F(family_screens_test, f1_shows_each_screens_help_page)

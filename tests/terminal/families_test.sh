@@ -90,7 +90,7 @@ wait_for "Old Friend"
 screen | grep -qF "1/1" || fail "the first family does not show its one contact"
 keys Escape
 wait_for "MAIN MENU"
-expect_listing "contacts.bkc contacts.dat contacts.lst families families.tmp projects.bkc projects.dat projects.lst temp.tmp "
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.bkc projects.dat projects.lck projects.lst temp.tmp "
 expect_file "$data/contacts.dat" "$work/old.dat"
 expect_file "$data/projects.dat" "$work/zed.dat"
 
@@ -114,7 +114,7 @@ keys Escape
 wait_for "MAIN MENU"
 keys Escape
 wait_for "ENDED-0"
-expect_listing "contacts.bkc contacts.dat contacts.lst families families.tmp temp.tmp "
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp temp.tmp "
 expect_file "$data/contacts.dat" "$work/old.dat"
 stop
 echo "all cases passed"

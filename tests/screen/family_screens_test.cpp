@@ -200,6 +200,33 @@ TEST_F(family_screens_test, enter_switches_to_the_selected_family_at_its_first_r
     EXPECT_FALSE(second.holds) << "the program holds the family it switched to";
 }
 
+TEST_F(family_screens_test, a_family_another_copy_holds_is_not_switched_to)
+{
+    given_files({"clients.dat"}, std::string(2 * sizeof(profile), ' '));
+    given_files({"contacts.dat"}, std::string(3 * sizeof(profile), ' '));
+    ASSERT_TRUE(open_family("contacts").opened);
+    current = 2;
+    other_copy second("clients");
+    ASSERT_TRUE(second.holds);
+    type_keys(keys, "{Enter}");
+    keys.then([&] {
+            bool found = false;
+            for (int row = 1; row <= 24; ++row)
+                found = found || text_at(1, row, 80)
+                                         .find(
+                                             "The data file CLIENTS is in use by "
+                                             "another copy") != std::string::npos;
+            EXPECT_TRUE(found) << "the notice";
+            EXPECT_EQ(pop_num, 1) << "over the menu, the select window closed";
+        })
+        .key('x');
+    play(run_select);
+    EXPECT_TRUE(returned);
+    EXPECT_STREQ(family, "contacts");
+    EXPECT_EQ(total, 3u);
+    EXPECT_EQ(current, 2u);
+}
+
 TEST_F(family_screens_test, typing_a_new_name_starts_an_empty_family)
 {
     given_files({"contacts.dat"}, std::string(2 * sizeof(profile), ' '));

@@ -92,11 +92,11 @@ std::string notes_text(const char* notes)
 }
 
 // Each line starts a row of 49 and takes as many rows as it needs, an empty line one.
-std::string notes_bytes(std::string_view text, bool& folded)
+std::string notes_bytes(std::string_view text, std::vector<std::string>& folds)
 {
     std::vector<std::string> lines;
     for (std::string_view line : lines_of(text))
-        lines.push_back(std::string(trim_right(utf8_to_code_page(line, folded))));
+        lines.push_back(std::string(trim_right(utf8_to_code_page(line, folds))));
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     std::string bytes;
@@ -157,7 +157,35 @@ void put_field(profile& rec, const contact_field& field, std::string_view bytes)
     std::memcpy(at, bytes.data(), std::min(bytes.size(), field.size - 1));
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A value as a report shows it: in quotes, its line breaks as \n.
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (char ch : text)
+        out += ch == '\n' ? std::string("\\n") : ch == '\r' ? std::string() : std::string(1, ch);
+    return out + "\"";
+}
+
+// A phone number that is longer than its field loses its separators rather than its last
+// digits, when it is digits and separators only.
+std::string fitted_phone(const std::string& text, const contact_field& field,
+                         std::vector<std::string>& problems)
+{
+    std::string number = template_phone(text);
+    if (number.size() <= field.size - 1 ||
+        number.find_first_not_of("0123456789 ()-./+") != std::string::npos)
+        return number;
+    std::string compact;
+    for (char ch : number)
+        if ((ch >= '0' && ch <= '9') || (ch == '+' && compact.empty()))
+            compact += ch;
+    if (compact.size() > field.size - 1)
+        return number;
+    problems.push_back(std::string(field.name) + " " + quoted(number) + " is longer than " +
+                       std::to_string(field.size - 1) + " characters: stored as " +
+                       quoted(compact));
+    return compact;
+}
 }  // namespace
 
 std::string template_phone(const std::string& text)
@@ -237,7 +265,7 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
         const contact_field& field = contact_fields[f];
         const std::string& value = values.value[f];
         const std::size_t chars = field.size - 1;
-        bool folded = false;
+        std::vector<std::string> folds;
         std::string bytes;
         switch (field.kind) {
         case field_kind::date: {
@@ -252,17 +280,20 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
                                    " is no date from 1994 to 2093: left blank");
             break;
         }
-        case field_kind::notes: bytes = notes_bytes(value, folded); break;
+        case field_kind::notes: bytes = notes_bytes(value, folds); break;
         case field_kind::phone:
-            bytes = utf8_to_code_page(template_phone(one_line(value)), folded);
+            bytes = utf8_to_code_page(fitted_phone(one_line(value), field, problems), folds);
             break;
-        case field_kind::text: bytes = utf8_to_code_page(one_line(value), folded); break;
+        case field_kind::text: bytes = utf8_to_code_page(one_line(value), folds); break;
         }
         bytes = std::string(trim_right(bytes));
-        if (folded)
-            problems.push_back(std::string(field.name) + " " + quoted(value) +
-                               " has characters the code page lacks: stored as " +
-                               quoted(code_page_to_utf8(bytes.substr(0, chars))));
+        if (!folds.empty()) {
+            std::string list;
+            for (const std::string& fold : folds)
+                list += (list.empty() ? "" : ", ") + fold;
+            problems.push_back(std::string(field.name) +
+                               ": characters the code page lacks were folded: " + list);
+        }
         if (bytes.size() > chars) {
             std::string kept = code_page_to_utf8(std::string_view(bytes).substr(0, chars));
             problems.push_back(std::string(field.name) + " cut to " + std::to_string(chars) +

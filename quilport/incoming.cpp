@@ -2,6 +2,15 @@
 
 namespace {
 bool any_voice(phone_kind kind) { return kind != phone_kind::fax; }
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& part : parts)
+        if (!part.empty())
+            out += (out.empty() ? "" : ", ") + part;
+    return out;
+}
 }  // namespace
 
 void take_phones(const std::vector<phone_candidate>& phones, incoming_contact& out)
@@ -45,7 +54,7 @@ void take_address(const std::vector<address_candidate>& addresses, incoming_cont
         return;
     for (const address_candidate& a : addresses)
         if (&a != chosen)
-            out.problems.push_back(a.label + " \"" + join_name({a.street, a.city, a.state, a.zip}) +
+            out.problems.push_back(a.label + " \"" + joined({a.street, a.city, a.state, a.zip}) +
                                    "\" not brought in: a contact has one address");
     out.values[f_street] = chosen->street;
     out.values[f_city] = chosen->city;

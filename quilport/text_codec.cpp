@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/cp437.h"
 #include "quilport/fold.h"
@@ -44,6 +45,12 @@ std::size_t sequence_at(std::string_view text, std::size_t i, char32_t& cp)
     if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return length;
+}
+std::string hex_of(char32_t cp)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(cp));
+    return text;
 }
 }  // namespace
 
@@ -127,7 +134,7 @@ std::string code_page_to_utf8(std::string_view bytes)
     return out;
 }
 
-std::string utf8_to_code_page(std::string_view text, bool& folded)
+std::string utf8_to_code_page(std::string_view text, std::vector<std::string>& folds)
 {
     std::string out;
     for (char32_t cp : decode_utf8(text)) {
@@ -146,8 +153,16 @@ std::string utf8_to_code_page(std::string_view text, bool& folded)
             out += static_cast<char>(byte);
             continue;
         }
-        folded = true;
-        out += fold_to_ascii(cp);
+        std::string plain = fold_to_ascii(cp);
+        std::string from;
+        if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0))
+            append_utf8(from, cp);
+        else
+            from = "U+" + hex_of(cp);
+        std::string note = "\"" + from + "\" -> \"" + plain + "\"";
+        if (std::find(folds.begin(), folds.end(), note) == folds.end())
+            folds.push_back(note);
+        out += plain;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The 8-bit sets that older cards name in a CHARSET parameter.
 enum class charset { utf8, latin1, windows1252 };
@@ -26,5 +27,6 @@ std::string code_page_to_utf8(std::string_view bytes);
 
 // UTF-8 text as stored bytes: ASCII as it is, a tab or a no-break space as a blank, other
 // characters as their code page byte. A character the code page lacks is folded to plain
-// letters (or "?"), as is any control character; `folded` is set when that happened.
-std::string utf8_to_code_page(std::string_view text, bool& folded);
+// letters (or "?"), and a control character is left out; each such character is named in
+// `folds` once, as "–" -> "-".
+std::string utf8_to_code_page(std::string_view text, std::vector<std::string>& folds);

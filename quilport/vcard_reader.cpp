@@ -49,6 +49,13 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
+// Values keep their leading blanks: they are part of the text.
+std::string trimmed_right(std::string_view text)
+{
+    std::size_t last = text.find_last_not_of(" \t");
+    return last == std::string_view::npos ? "" : std::string(text.substr(0, last + 1));
+}
+
 // Whether the part of a line before its value names the quoted-printable encoding, whose soft
 // line breaks (an "=" at the end) continue the value on the next line without a blank.
 bool quoted_printable(const std::string& line)
@@ -246,7 +253,7 @@ std::string text_value(const property& p)
 
 std::string component(const std::vector<std::string>& parts, std::size_t i)
 {
-    return i < parts.size() ? trimmed(parts[i]) : "";
+    return i < parts.size() ? trimmed_right(parts[i]) : "";
 }
 
 std::string describe(const property& p)
@@ -309,7 +316,7 @@ incoming_contact contact_of(const card& c)
         if (p.name == "ORG" && org.empty()) {
             org = component(components(decoded(p)), 0);
         } else if (p.name == "FN" && fn.empty()) {
-            fn = trimmed(text_value(p));
+            fn = trimmed_right(text_value(p));
         } else if (p.name == "N" && n.empty()) {
             n = components(decoded(p));
         } else if (p.name == "ADR") {

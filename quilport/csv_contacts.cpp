@@ -308,7 +308,8 @@ incoming_file read_csv_contacts(std::string_view text)
         known += columns.back() ? 1 : 0;
     }
     std::size_t first_row = 1;
-    if (known < 2) {
+    // One known name is a header only when the row holds nothing else.
+    if (known < 2 && known < static_cast<int>(header.size())) {
         if (header.size() != export_columns.size())
             return failed(table.rows.front().line,
                           "the first row is no header this program knows, and it does not "

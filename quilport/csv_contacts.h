@@ -18,6 +18,6 @@ const std::vector<std::string>& csv_export_columns();
 void put_contact_row(std::string& out, const profile& rec);
 
 // The contacts of a CSV file. A header row is recognised by at least two column names it
-// knows; its other columns are left out. An unknown first row is an error unless it has the
-// export's number of columns.
+// knows (or one, alone in the row); its other columns are left out. An unknown first row is an
+// error unless it has the export's number of columns.
 incoming_file read_csv_contacts(std::string_view text);

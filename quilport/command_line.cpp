@@ -1,5 +1,7 @@
 #include "quilport/command_line.h"
 
+#include "core/settings_slots.h"
+
 namespace {
 parsed_command error(const std::string& message) { return {help_request{}, message}; }
 
@@ -62,10 +64,12 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
         return error("import needs the file to read");
     if (dir.empty() || family.empty())
         return error(
-            "give the data directory (-d) and the family (-f): the settings of "
-            "quillmar.exe are not read by this version");
-    if (!valid_family_name(family))
-        return error("\"" + family + "\" is no family name: one to eight letters, digits, _ or -");
+            "no quillmar.exe in the current directory to take the data directory and "
+            "the family from: give -d and -f");
+    if (!is_family_name(family))
+        return error("\"" + family +
+                     "\" is no family name: one to eight letters, digits or "
+                     "_ - $ ~ ! # % & ' ( ) @ ^ { }");
     family_paths paths{with_separator(dir), family};
     if (exporting)
         return {export_request{format, paths, output, todo}, ""};
@@ -83,6 +87,9 @@ SYNOPSIS
     quilport.exe import vcard|csv FILE [-f FAMILY] [-d DATADIR] [--dry-run]
 
 DESCRIPTION
+    Run it in the program directory, beside quillmar.exe: without -d and -f it works on the
+    data directory and the family of the contact manager's settings, as setup shows them.
+
     export writes the contacts of the family as vCard 3.0 cards (vcard) or as CSV with the
     column names mail programs import (csv), or its events as an iCalendar file (ics): one
     all-day event per event, or with --todo one to-do due that day.
@@ -98,8 +105,9 @@ DESCRIPTION
     are written (ddd) ddd-dddd, and characters the code page lacks are folded.
 
 OPTIONS
-    -f FAMILY   the data family (one to eight letters, digits, _ or -)
-    -d DATADIR  the data directory (a DOS path such as c:\quillmar\data\ or a Linux path)
+    -f FAMILY   the data family; without -f, the family quillmar.exe starts with
+    -d DATADIR  the data directory, a DOS path such as c:\quillmar\data\ or a Linux path;
+                without -d, the data directory of quillmar.exe's settings
     -o FILE     where the export goes; - (the default) is standard output
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing

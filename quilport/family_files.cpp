@@ -20,16 +20,6 @@ std::vector<Record> read_all(const std::string& name)
 }
 }  // namespace
 
-bool valid_family_name(const std::string& name)
-{
-    if (name.empty() || name.size() > 8)
-        return false;
-    for (char ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-')
-            return false;
-    return true;
-}
-
 std::string with_separator(std::string dir)
 {
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/')

@@ -17,10 +17,6 @@ struct family_paths {
     std::string scratch() const { return data_dir + "temp.tmp"; }
 };
 
-// A family name is one to eight letters, digits, "_" or "-": it becomes part of file names, so
-// nothing in it may lead elsewhere.
-bool valid_family_name(const std::string& name);
-
 // The data directory with a closing separator.
 std::string with_separator(std::string dir);
 

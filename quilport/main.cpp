@@ -3,12 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "core/program_file.h"
+#include "core/settings_slots.h"
 #include "quilport/command_line.h"
+
+namespace {
+std::string without_padding(const std::string& slot)
+{
+    std::size_t end = slot.find_last_not_of(' ');
+    return end == std::string::npos ? "" : slot.substr(0, end + 1);
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    parsed_command parsed = parse_command_line(arguments, "", "");
+    // Like setup, the program takes the contact manager's settings from its program file in the
+    // current directory, the program directory.
+    slot_values settings;
+    std::string data_dir, family;
+    if (read_slots(quillmar_settings.file.data(), quillmar_settings, settings)) {
+        data_dir = without_padding(settings[qm_slot::data_dir]);
+        family = without_padding(settings[qm_slot::family]);
+    }
+    parsed_command parsed = parse_command_line(arguments, data_dir, family);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "quilport: %s\n", parsed.error.c_str());
         return 2;

@@ -52,6 +52,24 @@ printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Half\r\n' >"$work/damaged.vcf"
 grep -q 'damaged.vcf:1: card 1 has no END:VCARD; nothing was changed' "$work/err" || fail "message"
 diff -r "$work/before" "$data" >/dev/null || fail "a damaged import changed the family"
 
+# Without -d and -f the data directory and family come from quillmar.exe in the current
+# directory: here its family slot says "clients", as setup would have written it.
+program="$work/c/quillmar"
+cp "$QUILLMAR_EXE" "$program/quillmar.exe"
+"$py" - "$program/quillmar.exe" <<'PY'
+import sys
+with open(sys.argv[1], 'r+b') as exe:
+    exe.seek(94775)
+    assert exe.read(8) == b'contacts'
+    exe.seek(94775)
+    exe.write(b'clients ')
+PY
+(cd "$program" && "$QUILPORT_EXE" export csv -o "$work/settings.csv") || fail "export by the settings"
+cmp -s "$work/settings.csv" "$work/out.csv" || fail "the settings' family was not the one exported"
+(cd "$work" && set +e; "$QUILPORT_EXE" export csv >/dev/null 2>"$work/err"; [ $? = 2 ]) ||
+  fail "no quillmar.exe and no -d: status 2"
+grep -q 'no quillmar.exe in the current directory' "$work/err" || fail "message without settings"
+
 # Events as a calendar, read by another parser.
 "$py" - "$data/clients.evn" <<'PY'
 import sys

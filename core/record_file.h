@@ -39,15 +39,6 @@ bool change_records(const record_file& file, const record_change& change);
 // appended; anywhere else the records after it shift through change_records.
 bool insert_record(const record_file& file, uint32_t n, const void* in);
 
-// Rewrites the file as the `count` records at `records` (count x size bytes), through the
-// scratch file in one rename; a partial tail of the old file stays at the end. False, with the
-// record file untouched, when the new file could not be written whole.
-bool replace_records(const record_file& file, const void* records, uint32_t count);
-
-// Makes `to` a byte-for-byte copy of `from` (empty when `from` cannot be opened), written beside
-// it as `scratch` and renamed over it, so `to` is never half a copy. The scratch is left empty.
-bool copy_whole_file(const std::string& from, const std::string& to, const std::string& scratch);
-
 // Called after the new sequence is on the disk and before it takes the record file's name; tests
 // end the process here to see what a crash at that moment leaves.
 extern void (*record_file_before_replace)();

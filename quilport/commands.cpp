@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/record_file.h"
+#include "core/whole_file.h"
 #include "platform/files.h"
 #include "quilport/csv.h"
 #include "quilport/csv_contacts.h"

@@ -3,7 +3,6 @@
 #include "core/record_file.h"
 
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,54 +140,6 @@ TEST_F(record_file_test, a_term_signal_during_a_change_waits_for_the_whole_file)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(read(file.name), "BBBCCC");
-    EXPECT_EQ(fs::file_size(file.scratch), 0u);
-}
-}  // namespace
-
-namespace {
-TEST_F(record_file_test, replacing_the_whole_file_keeps_a_partial_tail_and_a_crash_loses_nothing)
-{
-    const struct {
-        const char* before;
-        const char* records;
-        const char* after;
-    } rows[] = {
-        {"AAABBB", "XXXYYYZZZ", "XXXYYYZZZ"},
-        {"AAABBBxy", "XXX", "XXXxy"},  // the partial tail stays at the end
-        {"", "XXX", "XXX"},
-        {"AAA", "", ""},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.before);
-        put(r.before);
-        ASSERT_TRUE(
-            replace_records(file, r.records, static_cast<uint32_t>(std::strlen(r.records) / 3)));
-        EXPECT_EQ(read(file.name), r.after);
-        EXPECT_EQ(fs::file_size(file.scratch), 0u);
-    }
-    put("AAABBB");
-    pid_t child = fork();
-    if (child == 0) {
-        record_file_before_replace = [] { _exit(7); };
-        replace_records(file, "XXX", 1);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 7);
-    EXPECT_EQ(read(file.name), "AAABBB");
-}
-
-TEST_F(record_file_test, a_whole_copy_replaces_the_target_or_empties_it_without_a_source)
-{
-    put("AAABBBxy");
-    std::string copy = (root / "f.bkc").string();
-    std::ofstream(copy) << "old copy, longer than the file";
-    ASSERT_TRUE(copy_whole_file(file.name, copy, file.scratch));
-    EXPECT_EQ(read(copy), "AAABBBxy");
-    ASSERT_TRUE(copy_whole_file((root / "none.dat").string(), copy, file.scratch));
-    EXPECT_EQ(read(copy), "");
     EXPECT_EQ(fs::file_size(file.scratch), 0u);
 }
 }  // namespace

@@ -1,4 +1,5 @@
-// Characters that code page 437 lacks, written in plain letters.
+// Characters that code page 437 lacks, written in plain letters by ICU's transliteration
+// ("Any-Latin; Latin-ASCII"): Ł as L, the ligature œ as oe, a dash as -, 東 as dong.
 #pragma once
 
 #include <string>

@@ -194,7 +194,7 @@ TEST(vcard_reader, folded_3_0_card_with_quoted_printable)
     EXPECT_EQ(text(mueller, f_direct), "(312) 555-0142");  // the mobile
     EXPECT_EQ(text(mueller, f_fax), "(312) 555-0100");
     EXPECT_EQ(std::string(mueller.notes, 49 + 17),
-              "Met at the trade fair ? wants a quote.           Call back in May.");
+              "Met at the trade fair - wants a quote.           Call back in May.");
     EXPECT_EQ(text(lagos, f_company), "Lagos Logistics International Freight and Forward");
     EXPECT_EQ(text(lagos, f_street), "1600 Amphitheatre Parkway Building 43 Second Floo");
     EXPECT_EQ(text(lagos, f_city), "Mountain View");
@@ -207,7 +207,7 @@ TEST(vcard_reader, folded_3_0_card_with_quoted_printable)
         "in: a contact has one address",
         "f.vcf:1: card 1: TEL;TYPE=HOME (line 10) \"773 555 0123\" not brought in: no phone field "
         "left for it",
-        "f.vcf:1: card 1: notes: characters the code page lacks were folded: \"–\" -> \"?\"",
+        "f.vcf:1: card 1: notes: characters the code page lacks were folded: \"–\" -> \"-\"",
         "f.vcf:18: card 2: company cut to 49 characters: \"Lagos Logistics International "
         "Freight and Forward\"",
         "f.vcf:18: card 2: street cut to 49 characters: \"1600 Amphitheatre Parkway Building 43 "
@@ -311,13 +311,13 @@ TEST(csv_reader, mail_program_layout_in_windows_1252)
     EXPECT_EQ(text(societe, f_phone), "(418) 555-0100");
     EXPECT_EQ(text(societe, f_direct), "(418) 555-0199");
     EXPECT_EQ(text(societe, f_fax), "(418) 555-0102");
-    EXPECT_EQ(text(societe, f_notes), "Wants the \"premium\" blend ? 20 kg");
+    EXPECT_EQ(text(societe, f_notes), "Wants the \"premium\" blend - 20 kg");
     EXPECT_EQ(text(fabrikam, f_company), "Fabrikam, Inc.");
     EXPECT_EQ(text(fabrikam, f_phone), "425-555-0133 e");
     const std::vector<std::string> reports = {
         "o.csv:2: row 1: column \"Home Phone\" \"(418) 555-0150\" not brought in: no phone field "
         "left for it",
-        "o.csv:2: row 1: notes: characters the code page lacks were folded: \"–\" -> \"?\"",
+        "o.csv:2: row 1: notes: characters the code page lacks were folded: \"–\" -> \"-\"",
         "o.csv:3: row 2: phone cut to 14 characters: \"425-555-0133 e\"",
     };
     EXPECT_EQ(plan.reports, reports);

@@ -141,7 +141,8 @@ TEST(profile_of, reports_each_value_that_did_not_go_over_as_it_was)
         {f_phone, "+44-20-7946-0958", "+442079460958",
          "phone \"+44-20-7946-0958\" is longer than 14 characters: stored as \"+442079460958\""},
         {f_fax, "425-555-0133 ext. 42", "425-555-0133 e", "fax cut to 14 characters"},
-        {f_city, "Łódź", "?ód?", "city: characters the code page lacks were folded"},
+        {f_city, "Łódź", "Lódz",
+         "city: characters the code page lacks were folded: \"Ł\" -> \"L\", \"ź\" -> \"z\""},
         {f_city, "Zürich", "Zürich", ""},
         {f_street, "12 Main St\nSuite 4", "12 Main St, Suite 4", ""},
         {f_street, "   indented  ", "   indented", ""},
@@ -175,7 +176,34 @@ TEST(code_page, accented_letters_are_their_code_page_bytes_and_utf8_outside)
     EXPECT_EQ(utf8_to_code_page("a\u00A0b\tc", folds), "a b c");
     EXPECT_TRUE(folds.empty());
     EXPECT_EQ(utf8_to_code_page("\u263A\u2302", folds), "??");
-    EXPECT_EQ(folds.size(), 2u);
+    EXPECT_EQ(folds, (std::vector<std::string>{"\"\u263A\" -> \"?\"", "\"\u2302\" -> \"?\""}));
+}
+
+TEST(code_page, characters_it_lacks_are_folded_to_latin_letters)
+{
+    struct row {
+        const char* in;
+        const char* stored;
+    };
+    const row rows[] = {
+        {"Łódź",
+         "L\xA2"
+         "dz"},  // ó is in the code page, Ł and ź are not
+        {"Œuvre cœur", "OEuvre coeur"},
+        {"a – b — c", "a - b - c"},
+        {"“quoted”", "\"quoted\""},
+        {"Straße",
+         "Stra\xE1"
+         "e"},  // ß is the code page's 0xE1
+        {"東京", "dongjing"},
+        {"Ǆ", "DZ"},
+        {"\U0001F600", "?"},  // no letters for an emoji
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.in);
+        std::vector<std::string> folds;
+        EXPECT_EQ(utf8_to_code_page(r.in, folds), r.stored);
+    }
 }
 
 TEST(code_page, text_that_is_not_utf8_is_read_as_windows_1252)

@@ -292,9 +292,7 @@ void put_contact_row(std::string& out, const profile& rec)
 
 incoming_file read_csv_contacts(std::string_view text)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    std::string utf8 = to_utf8(text);
+    std::string utf8 = to_utf8(text_of_file(text));
     csv_table table = read_csv(utf8);
     if (!table.error.empty())
         return failed(table.error_line, table.error);

@@ -358,15 +358,15 @@ incoming_file failed(int line, const std::string& message)
 }
 }  // namespace
 
-incoming_file read_vcards(std::string_view text)
+incoming_file read_vcards(std::string_view file)
 {
+    const std::string whole = text_of_file(file);
+    std::string_view text = whole;
     if (std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         return failed(static_cast<int>(
                           std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n')) +
                           1,
                       "a NUL byte: this is no text file");
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
     std::vector<card> cards;
     bool open = false;
     for (const logical_line& line : unfold(text)) {

@@ -386,3 +386,53 @@ TEST(csv, fields_with_quotes_commas_and_line_breaks_read_back_as_written)
     EXPECT_EQ(table.rows[0].cells, cells);
     EXPECT_EQ(table.rows[1].line, 3);  // the line break inside the quotes counts
 }
+
+namespace {
+// UTF-16 with its byte order mark, as Windows programs save "Unicode" text.
+std::string utf16(const std::string& utf8, bool little)
+{
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char32_t cp : decode_utf8(utf8)) {
+        auto put = [&](char32_t unit) {
+            char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            out += little ? std::string{low, high} : std::string{high, low};
+        };
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(exchange_files, unicode_text_byte_order_marks_and_dos_end_marks_are_read)
+{
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Caf\xC3\xA9 \xF0\x9F\x98\x80\r\n"
+        "END:VCARD\r\n";
+    const std::string csv = "Company,Notes\r\nCaf\xC3\xA9,fine\r\n";
+    struct row {
+        const char* shows;
+        bool vcard;
+        std::string bytes;
+        std::string company;
+    };
+    const row rows[] = {
+        {"UTF-16 little-endian card", true, utf16(card, true), "Café ?"},
+        {"UTF-16 big-endian CSV", false, utf16(csv, false), "Café"},
+        {"UTF-8 with its mark", false, "\xEF\xBB\xBF" + csv, "Café"},
+        {"a DOS end-of-file mark after the card", true, card + "\x1A", "Café ?"},
+        {"and after the rows", false, csv + "\x1A\x1A", "Café"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        incoming_file in = r.vcard ? read_vcards(r.bytes) : read_csv_contacts(r.bytes);
+        ASSERT_EQ(in.error, "");
+        ASSERT_EQ(in.contacts.size(), 1u);
+        std::vector<std::string> problems;
+        EXPECT_EQ(text(profile_of(in.contacts[0].values, problems), f_company), r.company);
+    }
+}

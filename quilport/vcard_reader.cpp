@@ -199,6 +199,13 @@ std::string quoted_printable_bytes(std::string_view text)
     return out;
 }
 
+bool is_binary(const property& p)
+{
+    const parameter* encoding = find_param(p, "ENCODING");
+    std::string name = encoding && !encoding->values.empty() ? upper(encoding->values[0]) : "";
+    return name == "B" || name == "BASE64";
+}
+
 // The value in UTF-8, its transfer encoding undone. Binary values (photos, sounds) give "".
 std::string decoded(const property& p)
 {
@@ -207,7 +214,7 @@ std::string decoded(const property& p)
         std::string name = encoding->values.empty() ? "" : upper(encoding->values[0]);
         if (name == "QUOTED-PRINTABLE")
             bytes = quoted_printable_bytes(bytes);
-        else if (name == "B" || name == "BASE64")
+        else if (is_binary(p))
             return "";
     }
     const parameter* set = find_param(p, "CHARSET");
@@ -369,12 +376,17 @@ incoming_file read_vcards(std::string_view file)
                       "a NUL byte: this is no text file");
     std::vector<card> cards;
     bool open = false;
+    bool binary = false;  // the last property was base64, whose data some phones do not fold
     for (const logical_line& line : unfold(text)) {
         if (trimmed(line.text).empty())
             continue;
         property p;
-        if (!parse_property(line, p))
+        if (!parse_property(line, p)) {
+            if (open && binary)
+                continue;
             return failed(line.line, "no vCard content line (NAME:value) here");
+        }
+        binary = is_binary(p);
         std::string value = upper(trimmed(p.raw));
         if (p.name == "BEGIN" && value == "VCARD") {
             if (open)

@@ -355,6 +355,10 @@ TEST(damaged_files, are_refused_with_the_line_that_shows_it)
          "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nhello\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n", 4},
         {"a line that is no content line", true,
          "BEGIN:VCARD\r\nFN:A\r\njust text\r\nEND:VCARD\r\n", 3},
+        {"a line that is no content line after base64 data", true,
+         "BEGIN:VCARD\r\nPHOTO;ENCODING=BASE64:QUJD\r\nREVG\r\n\r\nFN:A\r\njust text\r\n"
+         "END:VCARD\r\n",
+         6},
         {"no card at all", true, "", 1},
         {"a CSV file given as cards", true, "Company,First Name\r\nAcme,Jo\r\n", 1},
         {"a binary file", true, std::string("BEGIN:VCARD\r\nFN:\0\r\nEND:VCARD\r\n", 28), 2},
@@ -426,6 +430,10 @@ TEST(exchange_files, unicode_text_byte_order_marks_and_dos_end_marks_are_read)
         {"UTF-8 with its mark", false, "\xEF\xBB\xBF" + csv, "Café"},
         {"a DOS end-of-file mark after the card", true, card + "\x1A", "Café ?"},
         {"and after the rows", false, csv + "\x1A\x1A", "Café"},
+        {"a phone's photo whose base64 lines are not folded", true,
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\nSkZJRgAB\r\n"
+         "\r\nORG:Caf\xC3\xA9\r\nEND:VCARD\r\n",
+         "Café"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.shows);

@@ -264,7 +264,12 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
                                          : "address " + std::to_string(group - 100);
         candidates.push_back({street, a.city, a.state, a.zip, work, label});
     }
-    take_names(company, person.empty() ? join_name({first, middle, last}) : person, out);
+    std::string parts = join_name({first, middle, last});
+    // A display name that only repeats the organisation names no person: the first and last
+    // names do, when there are any.
+    if (person == company)
+        person = parts;
+    take_names(company, person.empty() ? parts : person, out);
     take_address(candidates, out);
     take_phones(phones, out);
     return out;

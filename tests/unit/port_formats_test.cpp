@@ -444,3 +444,15 @@ TEST(exchange_files, unicode_text_byte_order_marks_and_dos_end_marks_are_read)
         EXPECT_EQ(text(profile_of(in.contacts[0].values, problems), f_company), r.company);
     }
 }
+
+TEST(csv_reader, a_display_name_that_repeats_the_organisation_names_no_person)
+{
+    incoming_file in = read_csv_contacts(
+        "First Name,Last Name,Display Name,Organization\r\n"
+        ",,Kendall Biotech,Kendall Biotech\r\n"
+        "Li,Wei,Kendall Labs,Kendall Labs\r\n");
+    ASSERT_EQ(in.error, "");
+    ASSERT_EQ(in.contacts.size(), 2u);
+    EXPECT_EQ(in.contacts[0].values[f_contact], "");
+    EXPECT_EQ(in.contacts[1].values[f_contact], "Li Wei");
+}

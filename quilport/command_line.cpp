@@ -113,6 +113,11 @@ OPTIONS
     --dry-run   import: read, check and report, and change nothing
     -h          this text
 
+FILES
+    quillmar.exe        in the current directory: the settings taken without -d and -f
+    DATADIR/FAMILY.dat  the contacts; .evn the events; .lst the company list; .bkc the backup
+                        an import makes first; temp.tmp the scratch file of the rewrite
+
 EXIT STATUS
     0  everything went over
     1  something was skipped or shortened; each is named on standard error with its file,

@@ -2,7 +2,9 @@
 // skipped, the backup copy, the one rewrite and the list after it, the exit statuses and their
 // reports, a damaged file that changes nothing, whole families through both formats and back,
 // and the calendar checked line by line.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -382,5 +384,43 @@ TEST_F(port_family, the_calendar_has_one_all_day_event_per_event_line_by_line)
                   std::string::npos);
         EXPECT_EQ(ics.find(r.todo ? "DTSTART" : "DUE"), std::string::npos);
         EXPECT_EQ(ics.substr(ics.size() - 15), "END:VCALENDAR\r\n");
+    }
+}
+
+// A phone's export of a thousand people (no ORG, quoted-printable names, a mobile each) into an
+// empty family: every card arrives, each person's name as the company, in the add form's order.
+TEST_F(port_family, a_thousand_people_from_a_phone_come_in_whole_and_in_order)
+{
+    std::string cards;
+    std::vector<std::pair<std::string, std::string>> expected;  // upper-cased key, name
+    for (int n = 0; n < 1000; ++n) {
+        // Names whose order differs from the file's and from plain byte order.
+        std::string name = (n % 3 == 0   ? "mc"
+                            : n % 3 == 1 ? "Mac"
+                                         : "MC") +
+                           std::to_string((n * 7919) % 1000) + " Ren=C3=A9e";
+        std::string shown = name.substr(0, name.size() - 11) + " Renée";
+        cards += "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;" +
+                 name + "\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + name +
+                 "\r\nTEL;CELL:+1 206 555 " + std::to_string(1000 + n) + "\r\nEND:VCARD\r\n";
+        std::string key = shown;
+        for (char& ch : key)
+            ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+        expected.push_back({key, shown});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import(exchange_format::vcard, cards), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    std::string stored = read(paths.contacts());
+    ASSERT_EQ(stored.size(), expected.size() * sizeof(profile));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        profile rec;
+        std::memcpy(&rec, stored.data() + k * sizeof(profile), sizeof rec);
+        ASSERT_EQ(text(rec, f_company), expected[k].second) << "record " << k + 1;
+        ASSERT_EQ(text(rec, f_direct).substr(0, 11), "(206) 555-1") << "record " << k + 1;
     }
 }

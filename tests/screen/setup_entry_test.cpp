@@ -53,7 +53,10 @@ TEST_F(setup_entry_test, code_page_letters_are_ignored)
 {
     field_buffer field("ab", 5);
     show_at(left, top, field.value(), 0x78);
-    EXPECT_EQ(edit(field, "{Right}\x82\xe9" "c"), -1);
+    EXPECT_EQ(edit(field,
+                   "{Right}\x82\xe9"
+                   "c"),
+              -1);
     EXPECT_EQ(field.value(), padded("acb", 5));
     EXPECT_EQ(cursor(5), 2);
 }

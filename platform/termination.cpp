@@ -73,6 +73,9 @@ void install_termination_handlers(const char* reset_text)
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
         sigaction(sig, &action, nullptr);
     std::set_terminate(on_uncaught_exception);
+    // A file size limit makes a write fail (EFBIG), which the fault windows report, instead of
+    // killing the program in the middle of a change.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 critical_section::critical_section() { critical_depth = critical_depth + 1; }

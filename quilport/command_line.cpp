@@ -116,7 +116,8 @@ OPTIONS
 FILES
     quillmar.exe        in the current directory: the settings taken without -d and -f
     DATADIR/FAMILY.dat  the contacts; .evn the events; .lst the company list; .bkc the backup
-                        an import makes first; temp.tmp the scratch file of the rewrite
+                        an import makes first; .lck the lock an import takes, as the contact
+                        manager does: a family one of them has open is refused
 
 EXIT STATUS
     0  everything went over

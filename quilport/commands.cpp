@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/whole_file.h"
+#include "core/record_file.h"
 #include "platform/files.h"
 #include "quilport/csv.h"
 #include "quilport/csv_contacts.h"
@@ -100,7 +100,8 @@ int import_family(const import_request& request)
                     "; nothing was changed");
     if (!dos_exists(paths.data_dir))
         return fail("no data directory " + paths.data_dir + "; nothing was changed");
-    family_lock lock(paths);
+    // A dry run changes nothing, not even the lock file, and reading needs no lock.
+    family_lock lock(paths, !request.dry_run);
     if (!lock.held())
         return fail(lock.why() + "; nothing was changed");
 
@@ -117,10 +118,11 @@ int import_family(const import_request& request)
         return status;
 
     // The backup is the family as it was; the new file replaces the old one in one rename.
-    if (!copy_whole_file(paths.contacts(), paths.backup(), paths.scratch()))
+    unsigned mode = dos_file_mode(paths.contacts());
+    if (!replace_with_copy(paths.contacts(), paths.backup(), mode != 0 ? mode : 0644))
         return fail("cannot write the backup " + paths.backup() + "; nothing was changed");
-    record_file contacts{paths.contacts(), paths.scratch(), sizeof(profile)};
-    if (!replace_records(contacts, plan.records.data(), static_cast<uint32_t>(plan.records.size())))
+    std::string contacts = contact_file_bytes(paths, plan.records);
+    if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))
         return fail("cannot write " + paths.contacts() + "; nothing was changed");
     if (!write_list(paths, plan.records))
         return fail("the contacts are in, but the company list " + paths.list() +

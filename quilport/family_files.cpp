@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "core/company_order.h"
+#include "core/family_guard.h"
+#include "core/record_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -45,15 +47,56 @@ std::vector<e> read_events(const family_paths& paths)
     return records;
 }
 
+std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records)
+{
+    std::string bytes(reinterpret_cast<const char*>(records.data()),
+                      records.size() * sizeof(profile));
+    dos_file old_file(paths.contacts(), "rb");
+    long length = old_file.is_open() ? old_file.length() : 0;
+    std::string tail(static_cast<std::size_t>(length % static_cast<long>(sizeof(profile))), '\0');
+    if (!tail.empty() && old_file.seek(length - static_cast<long>(tail.size())))
+        tail.resize(old_file.read(tail.data(), tail.size()));
+    return bytes + tail;
+}
+
 bool write_list(const family_paths& paths, const std::vector<profile>& records)
 {
     std::string lines(records.size() * list_line_size, ' ');
     for (std::size_t i = 0; i < records.size(); ++i)
         make_list_line(records[i].company, lines.data() + i * list_line_size);
-    dos_file list(paths.list(), "wb");
-    return list.is_open() && list.write(lines.data(), lines.size());
+    return replace_file(paths.list(), lines.data(), lines.size());
 }
 
-// The family lock of the contact manager comes with the reliability work; until it does,
-// nothing here can tell that quillmar.exe has the family open, and the import goes ahead.
-family_lock::family_lock(const family_paths&) : held_(true) {}
+family_lock::family_lock(const family_paths& paths, bool take)
+{
+    if (!take) {
+        held_ = true;
+        return;
+    }
+    // The lock's name is built in a buffer of the contact manager's, which takes a data
+    // directory as long as its setting and a good deal more, but not any length.
+    if (paths.data_dir.size() > 90) {
+        why_ = "the data directory's name is longer than 90 characters";
+        return;
+    }
+    const char* dir = paths.data_dir.c_str();
+    const char* name = paths.family.c_str();
+    switch (lock_family(lock_, dir, name)) {
+    case lock_state::in_use:
+        why_ = "family " + paths.family +
+               " is in use by quillmar.exe (or another program "
+               "working on it); end that program first";
+        return;
+    case lock_state::read_only:
+        why_ = "the files of family " + paths.family + " cannot be written by this user";
+        return;
+    default:  // held, or a file system without locks, where the contact manager goes on too
+        break;
+    }
+    if (settle_family(dir, name).outcome == journal_outcome::failed) {
+        why_ =
+            "a rename in family " + paths.family + " that a crash cut short could not be finished";
+        return;
+    }
+    held_ = true;
+}

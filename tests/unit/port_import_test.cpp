@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/company_order.h"
+#include "platform/file_lock.h"
 #include "quilport/commands.h"
 #include "quilport/import_merge.h"
 #include "tests/unit/port_fixture.h"
@@ -185,7 +186,32 @@ TEST_F(port_family, import_copies_the_backup_rewrites_once_and_writes_the_list)
     ASSERT_EQ(list.size(), 3 * list_line_size);
     EXPECT_EQ(list.substr(list_line_size, list_line_size),
               "Baker" + std::string(44, ' ') + "\r\r\n");
-    EXPECT_EQ(fs::file_size(paths.scratch()), 0u);
+    // Nothing is left of the replacements: the family's files, its lock and the input only.
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(root))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"clients.bkc", "clients.dat", "clients.lck",
+                                            "clients.lst", "in.txt"}));
+}
+
+TEST_F(port_family, a_family_another_program_holds_is_refused_and_left_as_it_was)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    file_lock manager;  // as a running quillmar.exe holds it
+    ASSERT_EQ(manager.take(paths.data_dir + "clients.lck", 0644), lock_state::held);
+    write(root / "in.txt", "Company\r\nNew One\r\n");
+    const auto before = snapshot();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import_family({exchange_format::csv, paths, (root / "in.txt").string()}), 2);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "quilport: family clients is in use by quillmar.exe (or another program working "
+              "on it); end that program first; nothing was changed\n");
+    EXPECT_EQ(snapshot(), before);
+    manager.release();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(import_family({exchange_format::csv, paths, (root / "in.txt").string()}), 0);
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(port_family, import_keeps_a_partial_record_at_the_end_of_a_damaged_file)

@@ -101,8 +101,9 @@ DESCRIPTION
     contact file replaces the old one at once, and the company list (.lst) is written again.
     New contacts take their places in company order as the add form gives them. A contact
     without a company takes its name as the company. A company already in the family is
-    skipped. Values longer than their fields are cut, ten-digit North American phone numbers
-    are written (ddd) ddd-dddd, and characters the code page lacks are folded.
+    skipped. A family that quillmar.exe has open is refused. Values longer than their fields
+    are cut, ten-digit North American phone numbers are written (ddd) ddd-dddd, and
+    characters the code page lacks are folded.
 
 OPTIONS
     -f FAMILY   the data family; without -f, the family quillmar.exe starts with

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/settings.h"
+#include "pop/error_handler.h"
 
 int confirm, password_on, global_phone_override, envelope_capability;
 int lines_per_page, left_margin, right_margin, top_margin, bottom_margin;
@@ -24,6 +25,10 @@ int new_data_file;
 e event;
 uint32_t event_current, event_total;
 int new_event_file;
+
+printer_stream printer;
+int16_t paper::line = 1;
+permission ok;
 
 int help_scr;
 int overwrite;
@@ -68,6 +73,10 @@ void reset_state()
     current = event_current = 1;
     total = event_total = 0;
     new_data_file = new_event_file = 1;
+    printer.reset();
+    paper::line = 1;
+    ok = permission{};
+    printer_error_flag = 0;
     help_scr = 1;
     overwrite = 0;
 }

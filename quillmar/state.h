@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/records.h"
+#include "platform/printer.h"
 
 // Settings, as the program started with them (setup changes them only in the program file).
 extern int confirm;                // 1: deletions ask for Y first
@@ -38,6 +39,14 @@ extern e event;                 // the current event
 extern uint32_t event_current;  // its 1-based number
 extern uint32_t event_total;    // events in the file
 extern int new_event_file;      // 1 when the event file has no whole record
+
+// Printing. The page position is in a namespace of its own: `line` is the name of many a local
+// and of the editors' row-width parameter, which must not hide it.
+extern printer_stream printer;  // the printer stream of the running report
+namespace paper {
+extern int16_t line;  // the body line the paper stands on (1: top of a page); kept across reports
+}
+extern permission ok;  // the fields contact sheets print
 
 extern int help_scr;   // help page of the screen in control
 extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run

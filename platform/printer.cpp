@@ -145,16 +145,23 @@ printer_target current_printer_target()
     return {printer_target::kind::file, home_file("prn.txt")};
 }
 
+// The stream's own CR of each line feed comes right before it; a CR that follows a line feed
+// is the text's, unless a line feed follows it too, so it is held for one byte.
 std::string lp_text::convert(std::string_view cp437)
 {
     std::string out;
     out.reserve(cp437.size());
     for (char byte : cp437) {
         auto ch = static_cast<unsigned char>(byte);
-        bool drop = after_line_feed_ && ch == '\r';
-        after_line_feed_ = ch == '\n';
-        if (drop)
+        if (held_carriage_return_ && ch == '\n')
+            out += '\r';
+        held_carriage_return_ = false;
+        if (after_line_feed_ && ch == '\r') {
+            held_carriage_return_ = true;
+            after_line_feed_ = false;
             continue;
+        }
+        after_line_feed_ = ch == '\n';
         if (ch < 0x7F)
             out += byte;
         else
@@ -233,8 +240,10 @@ void printer_stream::hand(std::string_view line)
     }
     std::size_t done = 0;
     int wait_ms = given_up_ ? 0 : printer_wait_ms;
+    // A command that has gone is started again only when the user asks for it.
+    bool may_start = !(to_command() && given_up_);
     for (;;) {
-        int error = send(line, done, wait_ms);
+        int error = fd_ < 0 && !may_start ? EPIPE : send(line, done, wait_ms);
         if (error == 0) {
             if (to_command())
                 sent_.append(line);
@@ -250,6 +259,7 @@ void printer_stream::hand(std::string_view line)
             return;
         }
         wait_ms = printer_wait_ms;
+        may_start = true;
     }
 }
 

@@ -29,14 +29,16 @@ struct printer_target {
 // Where a job started now goes.
 printer_target current_printer_target();
 
-// The CUPS text filter reads UTF-8 only and takes the CR of a "LF CR" pair for one more line:
-// code page 437 becomes UTF-8 and that CR is dropped. Form feeds and the CR before each LF stay.
+// The CUPS text filter reads UTF-8 only and takes the CR of a "LF CR" pair (a text's "\n\r")
+// for one more line: code page 437 becomes UTF-8 and that CR is dropped. Form feeds and the CR
+// the stream puts before each LF stay.
 class lp_text {
 public:
     std::string convert(std::string_view cp437);
 
 private:
     bool after_line_feed_ = false;
+    bool held_carriage_return_ = false;
 };
 
 // How long the printer may take no bytes, or a command may take to end after its last byte,

@@ -2,6 +2,7 @@
 // and the printer faults as the user meets them: each printout compared byte for byte.
 #include "quillmar/print/print_menu.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/keys.h"
@@ -184,5 +185,14 @@ TEST_F(print_menu_test, the_default_route_sends_lp_the_list_as_utf8_lines)
     EXPECT_EQ(drive.read("lp.in"), "\r\r\n\r\n List of companies in contact database as of " +
                                        std::string(today) + ".\r\n " + rule_utf8 +
                                        "\r\n\r\n Café Müller" + std::string(49 - 11, ' ') + "\f");
+}
+TEST_F(print_menu_test, control_bytes_of_a_damaged_field_print_as_blanks)
+{
+    profile damaged = make_contact("Acme Tools");
+    std::memcpy(damaged.company, "Ac\fme\nTo\rols", 12);  // a form feed, a line feed, a CR
+    given_family({damaged}, {});
+    print(print_list);
+    EXPECT_EQ(printed(), job(list_head() + list_line("Ac me To ols") + "\f"))
+        << "a damaged record cannot move the paper";
 }
 }  // namespace

@@ -1,5 +1,6 @@
-// Where the video memory is shown and the keys come from: the terminal for the programs, a
-// scripted stand-in for tests. Screens never talk to a backend except through the console.
+// Where the video memory is shown and the keys come from, in place of the DOS machine's display
+// adapter and BIOS keyboard: the terminal for the programs, a scripted stand-in for tests.
+// Screens never talk to a backend except through the console.
 #pragma once
 
 #include <string_view>

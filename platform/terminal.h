@@ -1,4 +1,5 @@
-// The real screen and keyboard: a terminal driven through ncursesw.
+// The real screen and keyboard, in place of the DOS video segment and the BIOS keyboard: a
+// terminal driven through ncursesw.
 #pragma once
 
 #include "platform/backend.h"

@@ -10,15 +10,15 @@
 namespace {
 void print_body(const std::string& margin)
 {
-    printer.printf("\n\r%sList of companies in contact database as of %s.\n\r", margin.c_str(),
-                   today);
-    printer.printf("%s%s\n\r", margin.c_str(), rule(57).c_str());
-    paper::line = static_cast<int16_t>(paper::line + 3);
+    printing::printer.printf("\n\r%sList of companies in contact database as of %s.\n\r",
+                             margin.c_str(), today);
+    printing::printer.printf("%s%s\n\r", margin.c_str(), rule(57).c_str());
+    printing::line = static_cast<int16_t>(printing::line + 3);
     for (uint32_t k = 1; k <= total; ++k) {
         load_record(k);
-        printer.printf("\n\r%s%s", margin.c_str(), as_printed(record.company).c_str());
+        printing::printer.printf("\n\r%s%s", margin.c_str(), as_printed(record.company).c_str());
         if (record.next[0] != ' ')
-            printer.printf("Next: %s", as_printed(record.next).c_str());
+            printing::printer.printf("Next: %s", as_printed(record.next).c_str());
         if (!count_lines(1))
             return;
     }

@@ -175,7 +175,7 @@ void print_all()
         return;
     status(1, 7, "@0@ Printing all contacts...");
     // This report alone starts a fresh page with a page break.
-    bool going = paper::line == 1 ? new_page() : report_head();
+    bool going = printing::line == 1 ? new_page() : report_head();
     for (uint32_t k = 1; going && k <= total; ++k)
         going = print_record(k);
     after_printing_status(" @4@Esc @1@Main menu");
@@ -266,12 +266,12 @@ bool print_field(const sheet_field& field, const std::string& margin)
     const char* stored = reinterpret_cast<const char*>(&record) + field.offset;
     std::string text = as_printed(stored, field.size);
     if (field.flag != &permission::notes) {
-        printer.printf("\n\r%s%s%s", margin.c_str(), field.label, text.c_str());
+        printing::printer.printf("\n\r%s%s%s", margin.c_str(), field.label, text.c_str());
         return count_lines(1);
     }
     text.resize(3 * notes_piece, ' ');
     for (int piece = 0; piece < 3; ++piece) {
-        printer.printf(
+        printing::printer.printf(
             "\n\r%s%s%s", margin.c_str(), piece == 0 ? field.label : "         ",
             text.substr(static_cast<std::size_t>(piece * notes_piece), notes_piece).c_str());
         if (!count_lines(1))
@@ -296,17 +296,17 @@ bool print_record(uint32_t num)
     for (const sheet_field& field : sheet_fields)
         if (ok.*field.flag == 1)
             lines_per_record += field.flag == &permission::notes ? 3 : 1;
-    if (split_records_over_pages == 0 && paper::line + lines_per_record > end_of_page() &&
+    if (split_records_over_pages == 0 && printing::line + lines_per_record > end_of_page() &&
         !new_page())
         return false;
     load_record(num);
     for (const sheet_field& field : sheet_fields) {
         if (ok.*field.flag == 1 && !print_field(field, margin))
             return false;
-        if (paper::line >= end_of_page() && !new_page())
+        if (printing::line >= end_of_page() && !new_page())
             return false;
     }
-    printer.write("\n");
+    printing::printer.write("\n");
     return true;
 }
 

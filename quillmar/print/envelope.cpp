@@ -50,23 +50,23 @@ bool print_addresses()
     open_printer();
     if (printer_error_flag != 0)
         return false;
-    printer.write("\n");
+    printing::printer.write("\n");
     if (printer_error_flag != 0)
         return false;
-    printer.printf("\n\r%s", as_printed(user_name).c_str());
+    printing::printer.printf("\n\r%s", as_printed(user_name).c_str());
     if (printer_error_flag != 0)
         return false;
-    printer.printf("\n\r%s", as_printed(user_street).c_str());
-    printer.printf("\n\r%s  %s %s", trimmed(user_city).c_str(), as_printed(user_state).c_str(),
-                   as_printed(user_zip).c_str());
-    printer.write("\n\n\n\n\n\n\n\r");
+    printing::printer.printf("\n\r%s", as_printed(user_street).c_str());
+    printing::printer.printf("\n\r%s  %s %s", trimmed(user_city).c_str(),
+                             as_printed(user_state).c_str(), as_printed(user_zip).c_str());
+    printing::printer.write("\n\n\n\n\n\n\n\r");
     if (record.contact[0] != ' ')
-        printer.printf("%s%s\n\r", indent, as_printed(record.contact).c_str());
-    printer.printf("%s%s", indent, as_printed(record.company).c_str());
-    printer.printf("\n\r%s%s", indent, as_printed(record.street).c_str());
-    printer.printf("\n\r%s%s  %s %s", indent, trimmed(record.city).c_str(),
-                   as_printed(record.state).c_str(), as_printed(record.zip).c_str());
-    printer.put(12);
+        printing::printer.printf("%s%s\n\r", indent, as_printed(record.contact).c_str());
+    printing::printer.printf("%s%s", indent, as_printed(record.company).c_str());
+    printing::printer.printf("\n\r%s%s", indent, as_printed(record.street).c_str());
+    printing::printer.printf("\n\r%s%s  %s %s", indent, trimmed(record.city).c_str(),
+                             as_printed(record.state).c_str(), as_printed(record.zip).c_str());
+    printing::printer.put(12);
     return true;
 }
 }  // namespace

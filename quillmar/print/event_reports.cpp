@@ -19,10 +19,11 @@ namespace {
 // below the top margin.
 void print_block(const std::string& margin)
 {
-    printer.printf("%s%s    Company: %s\n\r", margin.c_str(), as_printed(event.date).c_str(),
-                   as_printed(event.company).c_str());
-    printer.printf("%sComment: %s\n\n\r", margin.c_str(), as_printed(event.comment).c_str());
-    paper::line = static_cast<int16_t>(paper::line + 3);
+    printing::printer.printf("%s%s    Company: %s\n\r", margin.c_str(),
+                             as_printed(event.date).c_str(), as_printed(event.company).c_str());
+    printing::printer.printf("%sComment: %s\n\n\r", margin.c_str(),
+                             as_printed(event.comment).c_str());
+    printing::line = static_cast<int16_t>(printing::line + 3);
 }
 
 // Prints the events of the file from the first one that `from` lets in, for as long as `upto`
@@ -38,7 +39,7 @@ void print_event_blocks(From from, Upto upto)
             continue;
         if (!upto())
             break;
-        if (paper::line + 1 > end_of_page() && !new_page())
+        if (printing::line + 1 > end_of_page() && !new_page())
             break;
         print_block(margin);
     }
@@ -48,7 +49,7 @@ void print_event_blocks(From from, Upto upto)
 // The eject, unless the user gave the printer up at a page break, which closed it.
 void end_report()
 {
-    if (printer.is_open())
+    if (printing::printer.is_open())
         report_end();
 }
 
@@ -114,9 +115,9 @@ void print_todays_events()
     open_printer();
     if (printer_error_flag == 0 && report_head()) {
         const std::string margin = l_mar();
-        printer.printf("%sToday's Events -- %s.\n\r", margin.c_str(), today);
-        printer.printf("%s%s\n\n\r", margin.c_str(), rule(31).c_str());
-        paper::line = static_cast<int16_t>(paper::line + 3);
+        printing::printer.printf("%sToday's Events -- %s.\n\r", margin.c_str(), today);
+        printing::printer.printf("%s%s\n\n\r", margin.c_str(), rule(31).c_str());
+        printing::line = static_cast<int16_t>(printing::line + 3);
         print_event_blocks([] { return true; }, [] { return cmp_date(event.date, today) != 1; });
         end_report();
     }

@@ -130,19 +130,19 @@ bool print_label(const label_layout& layout, bool tested)
     const char* margin = layout.margin.c_str();
     int text_lines = 3;
     if (record.contact[0] != ' ') {
-        printer.printf("%s%s\n\r", margin, as_printed(record.contact).c_str());
+        printing::printer.printf("%s%s\n\r", margin, as_printed(record.contact).c_str());
         text_lines = 4;
     }
     if (tested && printer_error_flag != 0)
         return false;
-    printer.printf("%s%s\n\r", margin, as_printed(record.company).c_str());
+    printing::printer.printf("%s%s\n\r", margin, as_printed(record.company).c_str());
     if (tested && printer_error_flag != 0)
         return false;
-    printer.printf("%s%s\n\r", margin, as_printed(record.street).c_str());
-    printer.printf("%s%s  %s  %s\n\r", margin, as_printed(record.city).c_str(),
-                   as_printed(record.state).c_str(), as_printed(record.zip).c_str());
+    printing::printer.printf("%s%s\n\r", margin, as_printed(record.street).c_str());
+    printing::printer.printf("%s%s  %s  %s\n\r", margin, as_printed(record.city).c_str(),
+                             as_printed(record.state).c_str(), as_printed(record.zip).c_str());
     for (int k = text_lines; k <= layout.lines_per_label; ++k)
-        printer.write("\n");
+        printing::printer.write("\n");
     return true;
 }
 

@@ -12,11 +12,11 @@ namespace {
 bool top_margin_feeds()
 {
     for (int k = 1; k < top_margin; ++k) {
-        printer.write("\n");
+        printing::printer.write("\n");
         if (printer_error_flag != 0) {
             status(1, 7, "@4@ Esc@1@ Main Menu");
             status(73, 7, "@4@F1 @1@Help");
-            printer.close();
+            printing::printer.close();
             return false;
         }
     }
@@ -24,11 +24,11 @@ bool top_margin_feeds()
 }
 }  // namespace
 
-void open_printer() { printer.open(); }
+void open_printer() { printing::printer.open(); }
 
 void close_printer()
 {
-    printer.close();
+    printing::printer.close();
     printer_error_flag = 0;
 }
 
@@ -43,32 +43,32 @@ bool first_page() { return top_margin_feeds(); }
 
 bool new_page()
 {
-    paper::line = 1;
+    printing::line = 1;
     if (hard_page_break == 1)
-        printer.put(12);
+        printing::printer.put(12);
     return top_margin_feeds();
 }
 
 bool report_head()
 {
-    if (paper::line == 1)
+    if (printing::line == 1)
         return first_page();
-    printer.write("\n\n");
-    paper::line = static_cast<int16_t>(paper::line + 2);
+    printing::printer.write("\n\n");
+    printing::line = static_cast<int16_t>(printing::line + 2);
     return true;
 }
 
 bool count_lines(int count)
 {
-    paper::line = static_cast<int16_t>(paper::line + count);
-    return paper::line < end_of_page() || new_page();
+    printing::line = static_cast<int16_t>(printing::line + count);
+    return printing::line < end_of_page() || new_page();
 }
 
 void report_end()
 {
     if (eject_page_when_done == 1) {
-        printer.put(12);
-        paper::line = 1;
+        printing::printer.put(12);
+        printing::line = 1;
     }
 }
 

@@ -2,20 +2,20 @@
 // contact list, the contact sheets and the event reports (labels and envelopes have none):
 // `top_margin` - 1 line feeds at the top of a page, a body of `end_of_page` - 1 lines, a form
 // feed between pages when `hard_page_break` is 1 and at the end of a report when
-// `eject_page_when_done` is 1. The paper's position `paper::line` carries over from one report
+// `eject_page_when_done` is 1. The paper's position `printing::line` carries over from one report
 // to the next.
 #pragma once
 
 #include <string>
 
-// Starts the report's job on the printer.
+// Starts the report's job on the printing::printer.
 void open_printer();
 // Ends the job. No report leaves a given-up fault behind it: `printer_error_flag` is 0 again.
 void close_printer();
 
 // `left_margin` blanks, 0 to 20 of them, before the text of each body line.
 std::string l_mar();
-// The value of `paper::line` at which a new page starts.
+// The value of `printing::line` at which a new page starts.
 int end_of_page();
 
 // The top margin of the first page, and a page break followed by the next top margin. Both

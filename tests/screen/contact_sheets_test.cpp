@@ -51,20 +51,21 @@ protected:
 
 TEST_F(contact_sheets_test, r_prints_sixteen_lines_and_a_blank_line_for_every_contact)
 {
-    const profile acme = make_contact("Acme Tools", "01/05/27", "Called about the spring order");
-    const profile baker = make_contact("Baker Supply");
+    const profile acme =
+        with_notes(contact("Acme Tools", "01/05/27"), "Called about the spring order");
+    const profile baker = contact("Baker Supply");
     given_family({acme, baker}, {});
     select("r");
     print(print_contacts);
     // All contacts on a fresh page start with a page break, and end without an eject.
     EXPECT_EQ(printed(), job(page_break() + full_sheet(acme) + "\n" + full_sheet(baker) + "\n"));
-    EXPECT_EQ(paper::line, 1 + 16 + 16);
+    EXPECT_EQ(printing::line, 1 + 16 + 16);
     EXPECT_EQ(help_scr, 24);
 }
 
 TEST_F(contact_sheets_test, with_no_field_selected_each_contact_gives_its_blank_line_only)
 {
-    given_family({make_contact("Acme Tools"), make_contact("Baker Supply")}, {});
+    given_family({contact("Acme Tools"), contact("Baker Supply")}, {});
     select("s");
     print(print_contacts);
     EXPECT_EQ(printed(), job(page_break() + "\n\n"));
@@ -72,7 +73,7 @@ TEST_F(contact_sheets_test, with_no_field_selected_each_contact_gives_its_blank_
 
 TEST_F(contact_sheets_test, a_sheet_is_kept_on_one_page_unless_splitting_is_allowed)
 {
-    const profile acme = make_contact("Acme Tools", "01/05/27", "Notes");
+    const profile acme = with_notes(contact("Acme Tools", "01/05/27"), "Notes");
     // The default fields with the street and the notes: 12 lines.
     const std::string first_ten = sheet_line("Company: ", acme.company, sizeof acme.company) +
                                   sheet_line(" Street: ", acme.street, sizeof acme.street) +
@@ -99,7 +100,7 @@ TEST_F(contact_sheets_test, a_sheet_is_kept_on_one_page_unless_splitting_is_allo
         std::filesystem::remove(drive.path("prn.txt"));
         split_records_over_pages = r.split;
         given_family({acme}, {});
-        paper::line = 43;  // the gap after the report before leaves 10 lines of 54
+        printing::line = 43;  // the gap after the report before leaves 10 lines of 54
         select("eq");
         print(print_contacts);
         EXPECT_EQ(printed(), job("\n\n" + r.after_gap)) << "split " << r.split;
@@ -108,9 +109,9 @@ TEST_F(contact_sheets_test, a_sheet_is_kept_on_one_page_unless_splitting_is_allo
 
 TEST_F(contact_sheets_test, a_range_whose_last_company_comes_before_its_first_prints_nothing)
 {
-    given_family({make_contact("A1"), make_contact("A2"), make_contact("A3"), make_contact("A4"),
-                  make_contact("A5"), make_contact("A6")},
-                 {});
+    given_family(
+        {contact("A1"), contact("A2"), contact("A3"), contact("A4"), contact("A5"), contact("A6")},
+        {});
     select("b");
     press({0, scan::end, enter, 0, scan::home, enter});
     keys.then([] { EXPECT_EQ(screen_text(28, 13, 21), " Print another group?"); });
@@ -136,9 +137,8 @@ TEST_F(contact_sheets_test, the_short_range_list_never_ends_on_its_first_company
     for (const row& r : rows) {
         fresh_keys();
         std::filesystem::remove(drive.path("prn.txt"));
-        paper::line = 1;
-        given_family(
-            {make_contact("A1"), make_contact("B2"), make_contact("C3"), make_contact("D4")}, {});
+        printing::line = 1;
+        given_family({contact("A1"), contact("B2"), contact("C3"), contact("D4")}, {});
         current = 2;
         select("bsd");
         press(r.first_step + r.end_step);
@@ -156,7 +156,7 @@ TEST_F(contact_sheets_test, the_long_range_list_keeps_its_five_rows_around_the_s
 {
     std::vector<profile> contacts;
     for (int k = 1; k <= 9; ++k)
-        contacts.push_back(make_contact("Company " + std::to_string(k)));
+        contacts.push_back(contact("Company " + std::to_string(k)));
     given_family(contacts, {});
     struct row {
         int downs;  // from the first company
@@ -189,7 +189,7 @@ TEST_F(contact_sheets_test, the_long_range_list_keeps_its_five_rows_around_the_s
 
 TEST_F(contact_sheets_test, individual_contacts_one_after_another_with_help_at_the_prompt)
 {
-    given_family({make_contact("Acme Tools"), make_contact("Baker Supply")}, {});
+    given_family({contact("Acme Tools"), contact("Baker Supply")}, {});
     select("csd");
     press({0, scan::down, enter});  // the pick list starts with nothing chosen
     keys.then([] { EXPECT_EQ(screen_text(28, 13, 21), "  Print another one? "); });
@@ -205,7 +205,7 @@ TEST_F(contact_sheets_test, individual_contacts_one_after_another_with_help_at_t
 
 TEST_F(contact_sheets_test, the_selection_starts_from_the_defaults_every_time)
 {
-    given_family({make_contact("Acme Tools")}, {});
+    given_family({contact("Acme Tools")}, {});
     // Field label cells as the screen shows them: street (row 11) and company (row 10).
     auto street_attr = [] { return attr_at(19, 14); };
     auto company_attr = [] { return attr_at(19, 13); };

@@ -42,7 +42,7 @@ TEST_F(event_reports_test, the_printout_takes_the_start_date_in_and_leaves_the_e
     for (const row& r : rows) {
         fresh_keys();
         std::filesystem::remove(drive.path("prn.txt"));
-        paper::line = 1;
+        printing::line = 1;
         given_family({}, events);
         press(r.dates);
         print(print_events);
@@ -75,7 +75,7 @@ TEST_F(event_reports_test, due_events_are_those_of_today_and_before_under_their_
     given_family({}, {overdue, due, event_of("Acme Tools", "12/23/26", "tomorrow")});
     print(print_todays_events);
     EXPECT_EQ(printed(), job(top_of_page() + title() + block(overdue) + block(due)));
-    EXPECT_EQ(paper::line, 1 + 3 + 3 + 3);
+    EXPECT_EQ(printing::line, 1 + 3 + 3 + 3);
 }
 
 TEST_F(event_reports_test, a_block_that_would_pass_the_body_starts_a_new_page)

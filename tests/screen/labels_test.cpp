@@ -15,8 +15,8 @@ protected:
     void SetUp() override
     {
         print_screens::SetUp();
-        set_field(acme.contact, "Pat Acme");
-        set_field(baker.contact, "");
+        put_text(acme.contact, "Pat Acme");
+        put_text(baker.contact, "");
     }
 
     // One label: its text lines with the label margin, then `feeds` line feeds.
@@ -35,11 +35,11 @@ protected:
     // The return address of the settings, blank-padded as start-up copies it.
     static void return_address()
     {
-        set_field(user_name, "Quill Office Supplies");
-        set_field(user_street, "9 Harbour Road");
-        set_field(user_city, "Port Townsend");
-        set_field(user_state, "WA");
-        set_field(user_zip, "98368");
+        put_text(user_name, "Quill Office Supplies");
+        put_text(user_street, "9 Harbour Road");
+        put_text(user_city, "Port Townsend");
+        put_text(user_state, "WA");
+        put_text(user_zip, "98368");
     }
     // The envelope of `p`: the return address from the left edge, the addressee indented.
     static std::string envelope(const profile& p)
@@ -51,12 +51,12 @@ protected:
         if (p.contact[0] != ' ')
             text += indent + std::string(p.contact, 49) + "\n\r";
         return text + indent + std::string(p.company, 49) + "\n\r" + indent +
-               std::string(p.street, 49) + "\n\r" + indent + "Springfield  " +
-               std::string(p.state, 2) + " " + std::string(p.zip, 10) + "\f";
+               std::string(p.street, 49) + "\n\r" + indent + trimmed(std::string(p.city, 21)) +
+               "  " + std::string(p.state, 2) + " " + std::string(p.zip, 10) + "\f";
     }
 
-    profile acme = make_contact("Acme Tools");
-    profile baker = make_contact("Baker Supply");
+    profile acme = contact("Acme Tools");
+    profile baker = contact("Baker Supply");
 };
 
 TEST_F(labels_test, labels_fill_lines_per_label_and_the_test_label_repeats_until_y)

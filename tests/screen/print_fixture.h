@@ -37,6 +37,12 @@ inline std::string padded_to(const std::string& text, std::size_t width)
     return field;
 }
 
+inline profile with_notes(profile p, std::string_view notes)
+{
+    put_text(p.notes, notes);
+    return p;
+}
+
 inline std::string rule_of(int count)
 {
     return std::string(static_cast<std::size_t>(count), '\xC4');

@@ -32,16 +32,16 @@ TEST_F(print_menu_test, the_contact_list_prints_each_company_and_its_next_date)
     };
     const row rows[] = {
         {{}, ""},  // the head, the title and the rule only
-        {{make_contact("Acme Tools", "01/05/27"), make_contact("Baker Supply")},
+        {{contact("Acme Tools", "01/05/27"), contact("Baker Supply")},
          list_line("Acme Tools", "01/05/27 Tue") + list_line("Baker Supply")},
     };
     for (const row& r : rows) {
         std::filesystem::remove(drive.path("prn.txt"));
-        paper::line = 1;
+        printing::line = 1;
         given_family(r.contacts, {});
         print(print_list);
         EXPECT_EQ(printed(), job(list_head() + r.body + "\f"));
-        EXPECT_EQ(paper::line, 1) << "the eject leaves the paper at the top of a page";
+        EXPECT_EQ(printing::line, 1) << "the eject leaves the paper at the top of a page";
     }
 }
 
@@ -49,7 +49,7 @@ TEST_F(print_menu_test, the_54th_body_line_breaks_the_page_with_a_form_feed_and_
 {
     std::vector<profile> contacts;
     for (int k = 1; k <= 52; ++k)
-        contacts.push_back(make_contact("Company " + std::to_string(100 + k)));
+        contacts.push_back(contact("Company " + std::to_string(100 + k)));
     given_family(contacts, {});
     print(print_list);
     // The title takes 3 body lines, so the 51st company is the 54th line of the page.
@@ -64,7 +64,7 @@ TEST_F(print_menu_test, without_hard_page_breaks_pages_are_parted_by_the_top_mar
 {
     short_page();
     hard_page_break = 0;
-    given_family({make_contact("A1"), make_contact("A2"), make_contact("A3")}, {});
+    given_family({contact("A1"), contact("A2"), contact("A3")}, {});
     print(print_list);
     // Body of 5 lines: title (3), A1, A2; then the next page's margin.
     std::string head = "\n\n\n\r  List of companies in contact database as of " +
@@ -76,7 +76,7 @@ TEST_F(print_menu_test, without_hard_page_breaks_pages_are_parted_by_the_top_mar
 TEST_F(print_menu_test, a_report_that_does_not_eject_is_followed_on_the_same_page)
 {
     eject_page_when_done = 0;
-    given_family({make_contact("Acme Tools"), make_contact("Baker Supply")}, {});
+    given_family({contact("Acme Tools"), contact("Baker Supply")}, {});
     keys.text("11").key(esc);
     print(print_menu);
     std::string second = "\n\n\n\r     List of companies in contact database as of " +
@@ -84,7 +84,7 @@ TEST_F(print_menu_test, a_report_that_does_not_eject_is_followed_on_the_same_pag
                          list_line("Acme Tools") + list_line("Baker Supply");
     EXPECT_EQ(printed(),
               job(list_head() + list_line("Acme Tools") + list_line("Baker Supply")) + job(second));
-    EXPECT_EQ(paper::line, 1 + 3 + 2 + 2 + 3 + 2);
+    EXPECT_EQ(printing::line, 1 + 3 + 2 + 2 + 3 + 2);
 }
 
 TEST_F(print_menu_test, a_top_margin_of_one_line_writes_no_margin_line_feed)
@@ -98,7 +98,7 @@ TEST_F(print_menu_test, a_top_margin_of_one_line_writes_no_margin_line_feed)
 
 TEST_F(print_menu_test, the_menu_ignores_other_keys_and_gives_back_its_screen_after_a_report)
 {
-    given_family({make_contact("Acme Tools")}, {});
+    given_family({contact("Acme Tools")}, {});
     std::string menu_screen;
     keys.then([&] {
         menu_screen = all_cells();
@@ -120,7 +120,7 @@ TEST_F(print_menu_test, the_menu_ignores_other_keys_and_gives_back_its_screen_af
 TEST_F(print_menu_test, a_printer_that_cannot_be_opened_asks_at_the_first_margin_line_feed)
 {
     print_to("offline/prn.txt");
-    given_family({make_contact("Acme Tools")}, {});
+    given_family({contact("Acme Tools")}, {});
     keys.key('1');
     keys.then([&] {
         EXPECT_TRUE(device_error_shown());
@@ -136,7 +136,7 @@ TEST_F(print_menu_test, a_printer_that_cannot_be_opened_asks_at_the_first_margin
 TEST_F(print_menu_test, esc_at_the_device_error_stops_the_report_and_the_next_one_prints)
 {
     print_to("offline/prn.txt");
-    given_family({make_contact("Acme Tools")}, {});
+    given_family({contact("Acme Tools")}, {});
     keys.key('1');
     keys.then([] { EXPECT_TRUE(device_error_shown()); });
     keys.key(esc);  // gives the printer up: the report writes nothing more
@@ -153,7 +153,7 @@ TEST_F(print_menu_test, esc_at_the_device_error_stops_the_report_and_the_next_on
 TEST_F(print_menu_test, a_command_that_fails_at_its_end_asks_once_and_the_next_report_prints)
 {
     print_to("|cat > /dev/null; exit 1");
-    given_family({make_contact("Acme Tools")}, {});
+    given_family({contact("Acme Tools")}, {});
     keys.key('1');
     keys.then([&] {
         EXPECT_TRUE(device_error_shown()) << "after the report's last line";
@@ -176,7 +176,7 @@ TEST_F(print_menu_test, the_default_route_sends_lp_the_list_as_utf8_lines)
     unsetenv("QUILLMAR_PRN");
     top_margin = 2;
     left_margin = 1;
-    given_family({make_contact("Caf\x82 M\x81ller")}, {});
+    given_family({contact("Caf\x82 M\x81ller")}, {});
     print(print_list);
     setenv("PATH", saved_path.c_str(), 1);
     std::string rule_utf8;
@@ -188,7 +188,7 @@ TEST_F(print_menu_test, the_default_route_sends_lp_the_list_as_utf8_lines)
 }
 TEST_F(print_menu_test, control_bytes_of_a_damaged_field_print_as_blanks)
 {
-    profile damaged = make_contact("Acme Tools");
+    profile damaged = contact("Acme Tools");
     std::memcpy(damaged.company, "Ac\fme\nTo\rols", 12);  // a form feed, a line feed, a CR
     given_family({damaged}, {});
     print(print_list);

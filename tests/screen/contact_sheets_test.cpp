@@ -223,4 +223,18 @@ TEST_F(contact_sheets_test, the_selection_starts_from_the_defaults_every_time)
     print(print_contacts);
     EXPECT_TRUE(nothing_printed()) << "Esc prints nothing";
 }
+TEST_F(contact_sheets_test, a_printer_given_up_at_the_first_page_prints_no_sheet)
+{
+    print_to("offline/prn.txt");
+    given_family({contact("Acme Tools"), contact("Baker Supply")}, {});
+    select("");
+    keys.then([] {
+        EXPECT_TRUE(device_error_shown()) << "the form feed goes out with the first margin line";
+    });
+    keys.key(esc);
+    print(print_contacts);
+    EXPECT_EQ(printer_error_flag, 0);
+    EXPECT_FALSE(std::filesystem::exists(drive.path("offline")));
+    EXPECT_EQ(printing::line, 1);
+}
 }  // namespace

@@ -179,4 +179,35 @@ TEST_F(labels_test, without_envelope_capability_alt_p_does_nothing)
     print(edit_rec);
     EXPECT_TRUE(nothing_printed());
 }
+TEST_F(labels_test, a_printer_given_up_at_the_test_label_ends_the_run)
+{
+    print_to("offline/prn.txt");
+    given_family({acme, baker}, {});
+    keys.text("a5\r6\r");
+    keys.then([] { EXPECT_TRUE(device_error_shown()) << "at the contact line of the test label"; });
+    keys.key(esc);  // no "Did label line up?" follows
+    print(print_labels);
+    EXPECT_EQ(printer_error_flag, 0);
+    EXPECT_EQ(pop_num, 0);
+    EXPECT_EQ(help_scr, 24);
+    EXPECT_FALSE(std::filesystem::exists(drive.path("offline")));
+}
+
+TEST_F(labels_test, a_printer_given_up_at_the_envelope_prints_nothing_more)
+{
+    return_address();
+    print_to("offline/prn.txt");
+    given_family({acme}, {});
+    press({0, scan::alt_p});
+    keys.then([] { EXPECT_TRUE(device_error_shown()) << "at the first line feed"; });
+    keys.key(esc);
+    keys.then([&] {
+        EXPECT_EQ(printer_error_flag, 0);
+        EXPECT_EQ(screen_text(1, 25, 10), " Esc Menu ") << "the browser's legend is back";
+        std::filesystem::create_directory(drive.path("offline"));
+    });
+    press({0, scan::alt_p, esc});  // the next envelope prints in full
+    print(edit_rec);
+    EXPECT_EQ(printed("offline/prn.txt"), job(envelope(acme)));
+}
 }  // namespace

@@ -22,10 +22,13 @@ extern char** environ;
 namespace {
 int printer_wait_ms = 30000;
 
-// lp with the page geometry that makes the settings' 66 lines fill a Letter page.
-const char* const lp_arguments[] = {"lp",     "-s",          "-o",         "lpi=6", "-o",
-                                    "cpi=10", "-o",          "page-top=0", "-o",    "page-bottom=0",
-                                    "-o",     "page-left=0", nullptr};
+// lp with the page geometry that makes the settings' 66 lines fill a Letter page, and lines
+// that run past the paper's edge cut off as a line printer does, never wrapped onto a line the
+// page model does not count (the padded fields of a label run past a 3.5-inch label).
+const char* const lp_arguments[] = {
+    "lp",     "-s",          "-o",         "lpi=6",      "-o",
+    "cpi=10", "-o",          "page-top=0", "-o",         "page-bottom=0",
+    "-o",     "page-left=0", "-o",         "wrap=false", nullptr};
 
 std::string home_file(const char* name)
 {

@@ -5,8 +5,9 @@
 // a job) where QUILLMAR_PRN says, read afresh at every open:
 //   - a file path: the bytes are appended to the file;
 //   - "|command": the bytes are the standard input of /bin/sh -c command, one process per job;
-//   - not set: `lp -s` when lp is on the PATH, with the text made fit for the CUPS text filter
-//     (lp_text below), else the file prn.txt in the home directory.
+//   - not set: `lp -s` when lp is on the PATH, with the page geometry of a line printer and the
+//     text made fit for the CUPS text filter (lp_text below), else the file prn.txt in the home
+//     directory.
 // A started command writes its output and errors to prn.log in the home directory, never over
 // the screen. Every failure (a target that cannot be opened, a command that cannot start, a
 // short write, a reader that has gone, a target that takes no bytes for the printer wait, a

@@ -289,7 +289,7 @@ TEST_F(printer_test, the_default_route_gives_lp_utf8_without_the_cr_after_each_l
     unsetenv("QUILLMAR_PRN");
     job({"\n\r  Caf\x82 M\x81ller\n\r  ", "\xC4\xC4\xC4", "\n\n\r", "\f"});
     EXPECT_EQ(read("lp.args"),
-              "-s -o lpi=6 -o cpi=10 -o page-top=0 -o page-bottom=0 -o page-left=0\n");
+              "-s -o lpi=6 -o cpi=10 -o page-top=0 -o page-bottom=0 -o page-left=0 -o wrap=false\n");
     EXPECT_EQ(read("lp.in"), "\r\r\n  Café Müller\r\n  ───\r\n\r\n\f");
 }
 

@@ -258,6 +258,8 @@ void printer_stream::hand(std::string_view line)
             done = 0;
         }
         if (report_fault(fault_device::printer, error) != fault_answer::retry) {
+            if (error == ETIMEDOUT)
+                drop_job();  // giving up a stalled printer ends its job at once
             given_up_ = true;
             return;
         }

@@ -96,7 +96,8 @@ TEST_F(print_menu_test, a_top_margin_of_one_line_writes_no_margin_line_feed)
                              std::string(today) + ".\n\r     " + rule_of(57) + "\n\r\f"));
 }
 
-TEST_F(print_menu_test, the_menu_ignores_other_keys_and_gives_back_its_screen_after_a_report)
+TEST_F(print_menu_test,
+       the_menu_ignores_other_keys_and_gives_back_its_screen_after_a_report_and_help)
 {
     given_family({contact("Acme Tools")}, {});
     std::string menu_screen;
@@ -110,6 +111,10 @@ TEST_F(print_menu_test, the_menu_ignores_other_keys_and_gives_back_its_screen_af
     keys.ext(scan::f2);
     keys.key('1');
     keys.then([&] { EXPECT_EQ(all_cells(), menu_screen) << "after the contact list"; });
+    keys.ext(scan::f1);
+    keys.then([] { EXPECT_EQ(text_at(6, 3, 18), " PRINTER FUNCTIONS") << "help page 24"; });
+    keys.key(esc);  // leaves the help page
+    keys.then([&] { EXPECT_EQ(all_cells(), menu_screen) << "after help"; });
     keys.key(esc);
     print(print_menu);
     EXPECT_EQ(printed(), job(list_head() + list_line("Acme Tools") + "\f")) << "one report only";

@@ -17,9 +17,14 @@ public:
     virtual void present(const unsigned char* cells, int cursor_col, int cursor_row) = 0;
     virtual key_event read_key() = 0;  // waits
     virtual bool key_waiting() = 0;
+    // Waits up to `ms` milliseconds for a key; true as soon as one is waiting.
+    virtual bool wait_for_key(int ms) = 0;
     virtual void beep() = 0;
     // Text for standard output once the screen is given back (closing messages).
     virtual void write_stdout(std::string_view text) = 0;
+    // Give the terminal back for a while, as a program started from here needs it; the next
+    // present() takes it again.
+    virtual void give_back() {}
     // Give the terminal back and end the program with this status.
     [[noreturn]] virtual void end(int status) = 0;
 };

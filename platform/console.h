@@ -42,6 +42,8 @@ int get_key();
 // first code, 0 for an extended key, into `key`.
 int read_scan(int& key);
 bool key_waiting();
+// Shows the screen and waits up to `ms` milliseconds for a key; true as soon as one is waiting.
+bool wait_for_key(int ms);
 
 // Whole screen text window, attribute 7, cursor home, no key half read: a program's start.
 void reset_console();

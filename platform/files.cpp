@@ -390,6 +390,13 @@ bool dos_replace(const std::string& from, const std::string& to)
     return true;
 }
 
+bool dos_link(const std::string& from, const std::string& to)
+{
+    std::string from_path = host_path(from);
+    std::string to_path = host_path(to);
+    return with_fault_retry(true, [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
+}
+
 bool dos_remove(const std::string& dos_path)
 {
     return with_fault_retry(false, [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;

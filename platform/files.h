@@ -72,6 +72,9 @@ bool dos_remove(const std::string& dos_path);
 // name last on the disk: at every moment `to` is either the old file or the whole new one.
 bool dos_replace(const std::string& from, const std::string& to);
 bool dos_exists(const std::string& dos_path);
+// Gives the file `from` the further name `to`, which must not exist yet (errno EEXIST when it
+// does); both names then lead to the same file.
+bool dos_link(const std::string& from, const std::string& to);
 bool dos_is_dir(const std::string& dos_path);
 // The current directory, as a host path.
 std::string dos_current_dir();

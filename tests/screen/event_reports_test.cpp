@@ -102,4 +102,26 @@ TEST_F(event_reports_test, an_event_file_without_records_gives_the_head_and_the_
     print(print_todays_events);
     EXPECT_EQ(printed(), job(top_of_page() + title() + "\f"));
 }
+TEST_F(event_reports_test, the_date_window_shows_the_start_date_at_rest_and_f1_the_date_help)
+{
+    given_family({}, {event_of("Acme Tools", "01/10/95", "a")});
+    const window_at dates{28, 11};
+    keys.then([&] {
+        EXPECT_EQ(dates.text(1, 2, 10), "Start at: ");
+        EXPECT_EQ(dates.text(1, 3, 10), "  End at: ");
+        EXPECT_EQ(dates.attr(1, 2), 0x7F);
+        EXPECT_EQ(dates.attr(11, 2), 0x0A) << "the entry area";
+    });
+    press(typed("011595"));
+    keys.then([&] {
+        EXPECT_EQ(dates.text(11, 2, 12), "01/15/95 Sun") << "with its weekday";
+        EXPECT_EQ(dates.attr(11, 2), 0x78);
+    });
+    press({0, scan::f1});
+    keys.then([] { EXPECT_EQ(screen_text(21, 9, 13), "DATE mm/dd/yy"); });
+    press({esc, esc});  // out of the help page, then out of the end date
+    print(print_events);
+    EXPECT_TRUE(nothing_printed());
+    EXPECT_EQ(help_scr, 24);
+}
 }  // namespace

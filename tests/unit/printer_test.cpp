@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/fault.h"
 
@@ -197,6 +199,20 @@ TEST_F(printer_test, a_command_starts_with_default_signals_and_no_blocked_ones)
     }
 }
 
+TEST_F(printer_test, a_command_gets_none_of_the_programs_open_descriptors)
+{
+    int stray = ::open("/dev/null", O_RDONLY);  // a descriptor the program holds, not close-on-exec
+    ASSERT_GE(stray, 3);
+    target("|cat > /dev/null; ls -l /proc/$$/fd > '" + path("fds") + "'");
+    job({"x\n"});
+    ::close(stray);
+    const std::string fds = read("fds");
+    EXPECT_NE(fds.find(" 0 -> pipe:"), std::string::npos) << fds;
+    EXPECT_EQ(fds.find("/dev/null"), std::string::npos)
+        << "the shell got the program's descriptor:\n"
+        << fds;
+}
+
 TEST_F(printer_test, a_command_that_fails_at_its_end_is_a_fault_and_retry_sends_the_job_again)
 {
     // The first command takes everything and fails; the second one succeeds.
@@ -288,8 +304,9 @@ TEST_F(printer_test, the_default_route_gives_lp_utf8_without_the_cr_after_each_l
     setenv("PATH", (dir_.string() + ":/usr/bin:/bin").c_str(), 1);
     unsetenv("QUILLMAR_PRN");
     job({"\n\r  Caf\x82 M\x81ller\n\r  ", "\xC4\xC4\xC4", "\n\n\r", "\f"});
-    EXPECT_EQ(read("lp.args"),
-              "-s -o lpi=6 -o cpi=10 -o page-top=0 -o page-bottom=0 -o page-left=0 -o wrap=false\n");
+    EXPECT_EQ(
+        read("lp.args"),
+        "-s -o lpi=6 -o cpi=10 -o page-top=0 -o page-bottom=0 -o page-left=0 -o wrap=false\n");
     EXPECT_EQ(read("lp.in"), "\r\r\n  Café Müller\r\n  ───\r\n\r\n\f");
 }
 

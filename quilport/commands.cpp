@@ -27,23 +27,14 @@ void report(const std::vector<std::string>& lines)
         std::fprintf(stderr, "quilport: %s\n", line.c_str());
 }
 
-// The output is written beside its file and renamed over it, so an export that fails leaves
-// the file as it was.
+// A file is replaced whole, beside it and renamed over it, so an export that fails leaves the
+// file as it was.
 bool put_output(const std::string& output, const std::string& text)
 {
     if (output == "-")
         return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                std::fflush(stdout) == 0;
-    std::string beside = output + ".quilport-new";
-    bool written;
-    {
-        dos_file out(beside, "wb");
-        written = out.is_open() && out.write(text.data(), text.size()) && out.sync();
-    }
-    if (written && dos_replace(beside, output))
-        return true;
-    dos_remove(beside);
-    return false;
+    return replace_file(output, text.data(), text.size());
 }
 
 bool read_whole(const std::string& name, std::string& text)

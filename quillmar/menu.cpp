@@ -7,6 +7,7 @@
 #include "pop/status.h"
 #include "quillmar/families/other_menu.h"
 #include "quillmar/help.h"
+#include "quillmar/print/print_menu.h"
 #include "quillmar/screens/browser.h"
 #include "quillmar/screens/event_list.h"
 #include "quillmar/screens/todays_events.h"
@@ -75,7 +76,7 @@ void menu()
         } else if (key == '3') {
             days_events();
         } else if (key == '4') {
-            // The print menu arrives with its screens; until then its key does nothing.
+            print_menu();
         } else if (key == '5') {
             other_menu();
         } else if (key == 0) {

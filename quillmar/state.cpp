@@ -32,6 +32,10 @@ int new_event_file;
 int family_read_only, list_stale;
 file_lock family_lock;
 int told_no_locks;
+printer_stream printing::printer;
+int16_t printing::line = 1;
+permission ok;
+
 int help_scr;
 int overwrite;
 
@@ -95,6 +99,9 @@ void reset_state()
     list_stale = 1;
     family_lock.release();
     told_no_locks = 0;
+    printing::printer.reset();
+    printing::line = 1;
+    ok = permission{};
     help_scr = 1;
     overwrite = 0;
     events.close();

@@ -83,9 +83,10 @@ void handle_key(edit_field& field, field_key key, field_colours colours, char_te
     if (own_key(field, key, colours) || refused(key, allowed))
         return;
     // Upper case at position 0 always; state codes are all capitals when overwriting; names
-    // are capitals throughout.
+    // are capitals throughout. Record text takes accented letters; a name, which becomes a
+    // file name, does not.
     typing_rules rules{overwrite == 1, true,
-                       allowed != nullptr || (overwrite == 1 && field.max == 2)};
+                       allowed != nullptr || (overwrite == 1 && field.max == 2), allowed == nullptr};
     show_change(field, shared_key(field, key, rules), colours);
 }
 

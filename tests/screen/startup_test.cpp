@@ -113,8 +113,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     const row rows[] = {
         {{scan::f2, scan::up, scan::down}, "", 0},
         {{}, "a", 1},
-        {{}, "4", 0},           // the function of 4 gives no beep
-        {{}, "5\x1b" "4", 0},  // nor does 5, the other options, left with Esc
+        {{}, "4\x1b" "5\x1b", 0},  // the functions of 4 and 5, each left with Esc, give no beep
         {{}, "a%", 2},
     };
     make_file_names();

@@ -75,7 +75,7 @@ using char_test = bool (*)(int ch);
 // Typed characters the field does not take are dropped before they reach the editor.
 bool refused(field_key key, char_test allowed)
 {
-    return allowed != nullptr && key.code >= 32 && key.code <= 126 && !allowed(key.code);
+    return allowed != nullptr && key.code >= 32 && !allowed(key.code);
 }
 
 void handle_key(edit_field& field, field_key key, field_colours colours, char_test allowed)
@@ -86,7 +86,8 @@ void handle_key(edit_field& field, field_key key, field_colours colours, char_te
     // are capitals throughout. Record text takes accented letters; a name, which becomes a
     // file name, does not.
     typing_rules rules{overwrite == 1, true,
-                       allowed != nullptr || (overwrite == 1 && field.max == 2), allowed == nullptr};
+                       allowed != nullptr || (overwrite == 1 && field.max == 2),
+                       allowed == nullptr};
     show_change(field, shared_key(field, key, rules), colours);
 }
 

@@ -268,6 +268,10 @@ TEST_F(family_screens_test, only_family_name_characters_can_be_typed)
         {"blanks", "a b{Enter}", "AB"},
         {"! } ~ cannot start a name but may follow", "!}~a!}~{Enter}", "A!}~"},
         {"at most eight", "abcdefghij{Enter}", "ABCDEFGH"},
+        {"no letters of the code page",
+         "\x82"
+         "a\x82\x9A{Enter}",
+         "A"},
         {"Enter is not taken for an empty name", "a{BS}{Enter}b{Enter}", "B"},
         {"a name ends at its first blank", "ab{Home}{Right}{Right}{Right}c{Enter}", "AB"},
     };

@@ -51,16 +51,16 @@ bool confirm_delete()
     return key == 'Y' || key == 'y';
 }
 
-// Every regular file of the family in the data directory, its lock file too unless `keep_lock`.
-void remove_files_of(const std::string& name, bool keep_lock)
+// Every regular file of the family in the data directory but its lock file. The lock file
+// always stays: a copy of Quillmar that opened it just before it went could still lock the
+// removed file, and another copy then a new one, and both would work on the family.
+void remove_files_of(const std::string& name)
 {
     for (const std::string& file : dos_regular_files(data_dir)) {
         std::size_t dot = file.find('.');
-        if (!same_family(file.substr(0, dot), name))
-            continue;
-        if (keep_lock && dot != std::string::npos && same_family(file.substr(dot), ".lck"))
-            continue;
-        dos_remove_regular(data_dir, file);
+        bool lock_file = dot != std::string::npos && same_family(file.substr(dot), ".lck");
+        if (same_family(file.substr(0, dot), name) && !lock_file)
+            dos_remove_regular(data_dir, file);
     }
 }
 
@@ -76,21 +76,19 @@ void in_use_notice(const std::string& name)
 void remove_family_files(const std::string& name)
 {
     if (is_current_family(name)) {
-        // This program holds the family's lock and keeps it, with the lock file: a removed lock
-        // file would let another copy lock a fresh one while this one is still on the family.
-        remove_files_of(name, true);
+        // The program holds this family's lock and keeps it: it stays on the family.
+        remove_files_of(name);
         open_family(family);
         current = event_current = 1;
         return;
     }
-    // The lock held while the files go, so that no other copy opens the family half deleted;
-    // its lock file can go too, since a copy that opened it can no longer take it.
+    // The lock held while the files go, so that no other copy opens the family half deleted.
     file_lock held;
     if (lock_family(held, data_dir, name.c_str()) == lock_state::in_use) {
         in_use_notice(name);
         return;
     }
-    remove_files_of(name, false);
+    remove_files_of(name);
 }
 
 void delete_data_family()

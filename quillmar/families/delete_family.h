@@ -7,10 +7,10 @@
 void delete_data_family();
 
 // Removes every regular file directly in the data directory whose name, up to its first dot, is
-// `name` in any case: the family's contacts, events, company list, backups, lock and rename
-// journal and any other file of that name. Nothing else is touched, neither links nor
+// `name` in any case: the family's contacts, events, company list, backups, rename journal and
+// any other file of that name, except its lock file. Nothing else is touched, neither links nor
 // directories nor anything outside. A family that another copy of Quillmar holds is not touched:
-// a notice says it is in use. The current family keeps its lock and lock file, and the program
-// stays on it with its counts taken again (no contacts, no events). A file that cannot be
-// removed is reported through the fault handler.
+// a notice says it is in use. On the current family the program keeps its lock and stays, with
+// its counts taken again (no contacts, no events). A file that cannot be removed is reported
+// through the fault handler.
 void remove_family_files(const std::string& name);

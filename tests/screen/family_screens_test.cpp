@@ -386,7 +386,7 @@ TEST_F(family_screens_test, only_y_deletes_and_then_exactly_that_family)
         EXPECT_EQ(drive.read("quillmar/clients.dat"), "outside");
         std::set<std::string> left = before;
         if (r.deletes)
-            left = {"contacts.dat", "contacts.evn", "clientsx.dat"};
+            left = {"contacts.dat", "contacts.evn", "clientsx.dat", "clients.lck"};
         EXPECT_EQ(family_files(), left);
         EXPECT_STREQ(family, "contacts");
     }

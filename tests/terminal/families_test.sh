@@ -114,7 +114,7 @@ keys Escape
 wait_for "MAIN MENU"
 keys Escape
 wait_for "ENDED-0"
-expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp temp.tmp "
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck temp.tmp "
 expect_file "$data/contacts.dat" "$work/old.dat"
 stop
 echo "all cases passed"

@@ -1,7 +1,7 @@
 // The families file built from a data directory: names in upper case, sorted by bytes, each once,
 // whatever the number of families and the case of their files; host files that are no family
-// left out. The removal of a family's files: exactly its regular files in the data directory,
-// the family in use left empty and counted again, a file that stays reported.
+// left out. The removal of a family's files: exactly its regular files in the data directory but
+// its lock file, the family in use left empty and counted again, a file that stays reported.
 #include "quillmar/families/family_list.h"
 
 #include <algorithm>
@@ -149,8 +149,9 @@ TEST_F(remove_family_test, only_the_regular_files_of_that_name_in_the_data_direc
 
     remove_family_files("CONTACTS");
 
-    EXPECT_EQ(data_entries(), std::set<std::string>({"clients.dat", "contactsx.dat", "contact.dat",
-                                                     "contacts.old", "contacts.lnk"}));
+    EXPECT_EQ(data_entries(),
+              std::set<std::string>({"clients.dat", "contactsx.dat", "contact.dat", "contacts.old",
+                                     "contacts.lnk", "Contacts.LCK"}));
     EXPECT_EQ(drive.read("quillmar/contacts.dat"), "outside");
     EXPECT_EQ(drive.read(in_data("contacts.old/keep.dat")), "kept");
     EXPECT_STREQ(family, "clients") << "another family was deleted";

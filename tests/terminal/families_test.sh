@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Data families in a real terminal: a new family typed on the select screen gets a contact of
 # its own, the program switches back to the first family, which is as it was, and the new
-# family is deleted again; the data directory is checked file by file after each step.
+# family is deleted again; a family that a second copy holds is neither switched to nor deleted.
+# The data directory is checked file by file after each step.
 source "$(dirname "$0")/lib.sh"
 
 data="$work/c/quillmar/data"
@@ -22,6 +23,21 @@ contact_record() {
 }
 
 family_record() { printf '%-49s\r\n' "$1"; }
+
+# A second copy of the contact manager in a session of its own, and readers for it.
+start_second() {
+  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
+    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
+}
+second_screen() { tmux -L "$socket" capture-pane -p -t second; }
+wait_for_second() {
+  for _ in $(seq 100); do
+    second_screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- second copy ---" >&2; second_screen >&2
+  fail "the second copy never showed: $1"
+}
 
 expect_file() {
   cmp -s "$1" "$2" || fail "$(basename "$1") is not as expected:
@@ -110,11 +126,38 @@ keys Down Enter
 wait_for "Delete Files"
 keys y
 wait_for "4 - Contact Author"
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck temp.tmp "
+expect_file "$data/contacts.dat" "$work/old.dat"
+
+echo "case: a family that a second copy holds is neither switched to nor deleted"
+keys 1
+wait_for "SELECT NEW DATAFILE"
+keys -l "second"
+keys Enter
+wait_for "4 - Contact Author"
+start_second
+wait_for_second "Press a key to proceed."
+tmux -L "$socket" send-keys -t second Space
+wait_for_second "MAIN MENU"
+keys 1
+wait_for "SELECT NEW DATAFILE"
+keys Enter                     # CONTACTS, the second copy's family
+wait_for "The data file CONTACTS is in use by another copy"
+keys x
+wait_for "4 - Contact Author"
+keys 2
+wait_for "Select the datafile to delete:"
+keys Enter y
+wait_for "Nothing has been deleted."
+keys x
+wait_for "4 - Contact Author"
+expect_file "$data/contacts.dat" "$work/old.dat"
+tmux -L "$socket" send-keys -t second Escape
+wait_for_second "ENDED-0"
 keys Escape
 wait_for "MAIN MENU"
 keys Escape
 wait_for "ENDED-0"
-expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck temp.tmp "
-expect_file "$data/contacts.dat" "$work/old.dat"
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck second.bkc second.lck second.lst temp.tmp "
 stop
 echo "all cases passed"

@@ -40,9 +40,13 @@ std::vector<std::string> read_lines(const std::string& file_name, std::size_t ma
     return lines;
 }
 
+// The three files are the program's own: a link or a pipe planted under one of their names is
+// replaced, never written through.
 void write_lines(const std::string& file_name, const std::vector<std::string>& lines)
 {
-    dos_file out(file_name, "w");
+    dos_file out;
+    if (!out.open_scratch(file_name, "w"))
+        return;
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";

@@ -110,6 +110,18 @@ TEST_F(family_list_test, which_files_of_the_data_directory_are_families)
     }
 }
 
+TEST_F(family_list_test, links_planted_as_the_lists_are_replaced_not_written_through)
+{
+    drive.write("quillmar/precious.txt", "keep me");
+    for (const char* name : {"families", "families.tmp", "temp.tmp"})
+        fs::create_symlink(drive.path("quillmar/precious.txt"), drive.path(in_data(name)));
+    given_families({"a", "b"});
+    list_data_families();
+    EXPECT_EQ(drive.read("quillmar/precious.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(drive.path(in_data("families"))));
+    EXPECT_EQ(families_bytes(), family_records({"A", "B"}));
+}
+
 TEST_F(family_list_test, without_a_families_file_there_are_no_families)
 {
     EXPECT_EQ(get_families(), 0);

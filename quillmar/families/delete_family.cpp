@@ -1,6 +1,7 @@
 #include "quillmar/families/delete_family.h"
 
 #include "core/family_guard.h"
+#include "core/settings_slots.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -112,7 +113,7 @@ void delete_data_family()
             break;
         } else if (key == 13 && picker.n > 0) {
             std::string name = selected_family(picker);
-            if (confirm_delete())
+            if (confirm_delete() && is_family_name(name))
                 remove_family_files(name);
             break;
         }

@@ -118,7 +118,8 @@ int main()
         double screen = time_ms(open_select_screen);
         if (static_cast<std::size_t>(get_families()) != n)
             std::printf("wrong count: %d families listed\n", get_families());
-        std::printf("%8zu  %-40s %10.1f %8.1f\n", n, "reference: /bin/ls of the directory", ls, 1.0);
+        std::printf("%8zu  %-40s %10.1f %8.1f\n", n, "reference: /bin/ls of the directory", ls,
+                    1.0);
         std::printf("%8zu  %-40s %10.1f %8.1f\n", n, "families file built", list, list / ls);
         std::printf("%8zu  %-40s %10.1f %8.1f\n", n, "select screen opened and left", screen,
                     screen / ls);

@@ -171,6 +171,7 @@ TEST_F(help_test, the_notice_reads_the_bytes_after_the_offset_as_text)
 #endif
 #endif
 
+#ifndef QUILLMAR_UNDER_ASAN
 namespace {
 // The address space this process uses now, in bytes.
 long address_space_now()
@@ -180,6 +181,7 @@ long address_space_now()
     return pages * sysconf(_SC_PAGESIZE);
 }
 }  // namespace
+#endif
 
 // A 200 MB help file (sparse: the page, then zeros) must not cost 200 MB a page: F1 once read
 // the whole rest of the file, and under a memory limit ended the program with bad_alloc.

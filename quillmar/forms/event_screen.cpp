@@ -79,7 +79,8 @@ void show_event_counter(uint32_t current_number, uint32_t count)
 {
     gotoxy(2, 18);
     set_attr(0x75);
-    cprintf("%u/%u  ", current_number, count);
+    // At the width of the largest counter (two 32-bit numbers), so no old digit stays.
+    cprintf("%-21s", (std::to_string(current_number) + "/" + std::to_string(count)).c_str());
 }
 
 void show_event_slots(uint32_t count, uint32_t current_number)

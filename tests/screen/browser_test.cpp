@@ -590,3 +590,18 @@ TEST_F(browser_test, control_bytes_in_fields_stay_in_their_cells)
     press("{Esc}");
     play([] { edit_rec(); });
 }
+
+// "1000/1000  " overwritten by "1/1000  " left a 0 of the longer counter behind.
+TEST_F(browser_test, a_shorter_counter_leaves_no_old_digit)
+{
+    names family_names;
+    for (int k = 1000; k < 2000; ++k)
+        family_names.push_back("Company " + std::to_string(k));
+    given(family_names);
+    press("{End}");
+    keys.then([] { EXPECT_EQ(form_text(2, 18, 21), padded("1000/1000", 21)); });
+    press("{Home}");
+    keys.then([] { EXPECT_EQ(form_text(2, 18, 21), padded("1/1000", 21)); });
+    press("{Esc}");
+    play([] { edit_rec(); });
+}

@@ -375,3 +375,17 @@ TEST_F(event_list_test, a_record_without_its_nuls_stays_inside_its_fields)
     EXPECT_EQ(event.company[49], '\0');
     EXPECT_EQ(event.comment[58], '\0');
 }
+
+// "1000/1000  " overwritten by "1/1000  " left a 0 of the longer counter behind.
+TEST_F(event_list_test, a_shorter_counter_leaves_no_old_digit)
+{
+    given_family({make_contact("Acme Tools")},
+                 std::vector<e>(1000, event_of("Acme Tools", "01/01/26", "Same day")));
+    event_current = 1;
+    keys.ext(scan::end)
+        .then([] { EXPECT_EQ(list_window.text(2, 18, 21), "1000/1000" + std::string(12, ' ')); })
+        .ext(scan::home)
+        .then([] { EXPECT_EQ(list_window.text(2, 18, 21), "1/1000" + std::string(15, ' ')); })
+        .key(esc);
+    play(run_list);
+}

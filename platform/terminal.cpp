@@ -171,7 +171,7 @@ void terminal_backend::take_new_size()
     resized = 0;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resize_term(size.ws_row, size.ws_col);  // resizeterm would also redraw half the screen
+        resize_term(size.ws_row, size.ws_col);  // not resizeterm: everything is sent below
     clearok(curscr, TRUE);
     shown_valid_ = false;
     present(video_memory(), cursor_col_, cursor_row_);

@@ -1,11 +1,12 @@
-# add_program_with_settings(NAME OFFSET VERIFY_MODE SOURCES... LIBRARIES ...)
+# add_program_with_settings(NAME SOURCES ... LIBRARIES ...)
 #
-# The settings block must sit at OFFSET of the program file. The program is linked twice: the
-# first link (NAME_stage1) shows where the block's filler starts, settings_check writes a linker
-# script with the filler sized to reach OFFSET, and the second link is the program. After the
-# build, settings_check reads the program file and fails the build unless every default stands
-# at its offset.
-function(add_program_with_settings name offset verify_mode)
+# NAME is the program file (quillmar.exe, quilnote.exe), whose settings block must sit at the
+# offset that the table of slots (core/settings_slots.h) gives it. The program is linked twice:
+# the first link (NAME_stage1) shows where the block's filler starts, settings_check writes a
+# linker script with the filler sized to reach the offset, and the second link is the program.
+# After the build, settings_check reads the program file and fails the build unless every
+# shipped value stands at its offset.
+function(add_program_with_settings name)
   cmake_parse_arguments(PROGRAM "" "" "SOURCES;LIBRARIES" ${ARGN})
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${name}_settings)
   set(template ${PROJECT_SOURCE_DIR}/cmake/settings_block.ld)
@@ -22,7 +23,7 @@ function(add_program_with_settings name offset verify_mode)
 
   add_custom_command(
     OUTPUT ${gen}/final.ld
-    COMMAND settings_check pad $<TARGET_FILE:${name}_stage1> ${offset} ${template} ${gen}/final.ld
+    COMMAND settings_check pad ${name} $<TARGET_FILE:${name}_stage1> ${template} ${gen}/final.ld
     DEPENDS ${name}_stage1 settings_check ${template}
     COMMENT "Sizing the settings block filler of ${name}")
   add_custom_target(${name}_layout DEPENDS ${gen}/final.ld)
@@ -33,6 +34,6 @@ function(add_program_with_settings name offset verify_mode)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${gen}/final.ld)
   add_dependencies(${name} ${name}_layout)
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND settings_check ${verify_mode} $<TARGET_FILE:${name}>
+    COMMAND settings_check verify ${name} $<TARGET_FILE:${name}>
     COMMENT "Checking the settings block of ${name}")
 endfunction()

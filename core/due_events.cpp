@@ -25,3 +25,26 @@ uint32_t count_due(const char* event_file_name, const char* day)
             return due;
     }
 }
+
+bool has_due_event(const char* event_file_name, const char* day)
+{
+    constexpr std::size_t event_size = sizeof(e);
+    static char block[event_size * 4096];
+    dos_file in(event_file_name, "rb");
+    for (;;) {
+        std::size_t got = in.read(block, sizeof block);
+        for (std::size_t at = 0; at < got; at += event_size) {
+            char date[16] = {};
+            for (std::size_t i = 0; i < sizeof date - 1 && at + i < got; ++i) {
+                char ch = block[at + i];
+                if (ch == ' ' || ch == '\0')
+                    break;
+                date[i] = ch;
+            }
+            if (cmp_date(date, day) <= 0)
+                return true;
+        }
+        if (got < sizeof block)
+            return false;
+    }
+}

@@ -1,6 +1,7 @@
-// Device and disk faults. The old system's critical-error hook becomes one handler that every
-// file and printer operation of the platform calls when it meets a fault, and whose answer
-// decides whether the operation is repeated, given up or the program ended.
+// Device and disk faults. The DOS critical-error hook (the handler DOS called on a disk or
+// printer fault, answered ignore, retry or abort) becomes one handler that every file and printer
+// operation of the platform calls when it meets a fault, and whose answer decides whether the
+// operation is repeated, given up or the program ended.
 #pragma once
 
 enum class fault_answer { ignore = 0, retry = 1, abort = 2 };

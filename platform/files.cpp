@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,7 @@ constexpr open_mode open_modes[] = {
     {"ab", O_WRONLY | O_CREAT | O_APPEND, false},
     {"r", O_RDONLY, true},
     {"w", O_WRONLY | O_CREAT | O_TRUNC, true},
+    {"wbx", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, false},
 };
 
 // Repeats a failed operation for as long as the user answers retry to its fault.
@@ -182,7 +185,8 @@ bool dos_file::open(const std::string& dos_path, const char* mode)
         // while the fault window was up may be spelt in another case.
         fd_ = with_fault_retry(creating, [&] {
             path_ = host_path(dos_path);
-            return ::open(path_.c_str(), candidate.flags | O_CLOEXEC, 0644);
+            mode_t permissions = (candidate.flags & O_EXCL) != 0 ? 0600 : 0644;
+            return ::open(path_.c_str(), candidate.flags | O_CLOEXEC, permissions);
         });
         return fd_ >= 0;
     }
@@ -344,6 +348,32 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
     return true;
 }
 
+bool dos_file::lock()
+{
+    return fd_ >= 0 && with_fault_retry(false, [&] { return ::flock(fd_, LOCK_EX); }) == 0;
+}
+
+bool dos_file::is_file_at(const std::string& dos_path)
+{
+    struct stat open_file {
+    }, named{};
+    return fd_ >= 0 && fstat(fd_, &open_file) == 0 &&
+           stat(host_path(dos_path).c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
+}
+
+int dos_file::mode()
+{
+    struct stat info {};
+    return fd_ >= 0 && fstat(fd_, &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+bool dos_file::set_mode(int mode)
+{
+    return fd_ >= 0 && mode >= 0 &&
+           with_fault_retry(true, [&] { return ::fchmod(fd_, static_cast<mode_t>(mode)); }) == 0;
+}
+
 bool dos_replace(const std::string& from, const std::string& to)
 {
     std::string from_path = host_path(from);
@@ -360,6 +390,13 @@ bool dos_replace(const std::string& from, const std::string& to)
     return true;
 }
 
+bool dos_link(const std::string& from, const std::string& to)
+{
+    std::string from_path = host_path(from);
+    std::string to_path = host_path(to);
+    return with_fault_retry(true, [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
+}
+
 bool dos_remove(const std::string& dos_path)
 {
     return with_fault_retry(false, [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;
@@ -369,6 +406,47 @@ bool dos_exists(const std::string& dos_path)
 {
     struct stat info {};
     return stat(host_path(dos_path).c_str(), &info) == 0;
+}
+
+bool dos_is_dir(const std::string& dos_path)
+{
+    struct stat info {};
+    return stat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string dos_current_dir()
+{
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+bool dos_change_dir(const std::string& dos_path)
+{
+    return !dos_path.empty() && chdir(host_path(dos_path).c_str()) == 0;
+}
+
+std::string dos_real_path(const std::string& dos_path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(host_path(dos_path).c_str(), resolved) == nullptr)
+        return "";
+    return resolved;
+}
+
+bool dos_may_write(const std::string& dos_path)
+{
+    std::string path = host_path(dos_path);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || access(path.c_str(), W_OK) != 0)
+        return false;
+    if (info.st_uid == geteuid())
+        return (info.st_mode & S_IWUSR) != 0;
+    bool in_group = info.st_gid == getegid();
+    gid_t groups[256];
+    int count = getgroups(256, groups);
+    for (int i = 0; i < count && !in_group; ++i)
+        in_group = groups[i] == info.st_gid;
+    return (info.st_mode & (in_group ? S_IWGRP : S_IWOTH)) != 0;
 }
 
 std::vector<std::string> dos_find(const std::string& dos_dir, const std::string& pattern)

@@ -1,6 +1,6 @@
-// DOS files on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is the home
-// directory when that is not set); path components match case-insensitively and new files are
-// made in lower case. A path that starts with "/" is a host path as it stands.
+// DOS file services on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is
+// the home directory when that is not set); path components match case-insensitively and new
+// files are made in lower case. A path that starts with "/" is a host path as it stands.
 //
 // Every operation that meets a device or disk fault asks the fault handler, repeats on retry and
 // fails on ignore, so callers see a fault only as an ordinary failure.
@@ -13,10 +13,11 @@
 // The host path of a DOS path (drive, "\" or "/" separators, any case).
 std::string host_path(const std::string& dos_path);
 
-// A file opened with one of the old modes: "rb", "r+b", "wb", "ab", "r", "w". In the text modes
-// ("r", "w") write() turns each "\n" into CR LF, as the old run-time did, and read() and
-// read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF as a
-// line end.
+// A file opened with one of the DOS run-time's modes ("rb", "r+b", "wb", "ab", "r", "w") or
+// "wbx": a new file only, never made through a symbolic link, readable by its owner alone. In the
+// text modes ("r", "w") write() turns each "\n" into CR LF, as the DOS run-time did, and read()
+// and read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF
+// as a line end.
 class dos_file {
 public:
     dos_file() = default;
@@ -45,6 +46,15 @@ public:
     // copied by the kernel where it can. False when they could not all be copied.
     bool copy_from(dos_file& from, long offset, long count);
 
+    // Waits until no other program holds the file's lock, then holds it until the file is
+    // closed. Only programs that ask for the lock wait for it.
+    bool lock();
+    // True when `dos_path` still names this open file (and not a file put in its place).
+    bool is_file_at(const std::string& dos_path);
+    // The permission bits, set-id and sticky bits included; -1 when unknown.
+    int mode();
+    bool set_mode(int mode);
+
 private:
     bool fill();
     void drop_read_ahead();
@@ -62,6 +72,20 @@ bool dos_remove(const std::string& dos_path);
 // name last on the disk: at every moment `to` is either the old file or the whole new one.
 bool dos_replace(const std::string& from, const std::string& to);
 bool dos_exists(const std::string& dos_path);
+// Gives the file `from` the further name `to`, which must not exist yet (errno EEXIST when it
+// does); both names then lead to the same file.
+bool dos_link(const std::string& from, const std::string& to);
+bool dos_is_dir(const std::string& dos_path);
+// The current directory, as a host path.
+std::string dos_current_dir();
+// Makes the directory `dos_path` current; false when it is no directory.
+bool dos_change_dir(const std::string& dos_path);
+// The host path of the file `dos_path` leads to once every symbolic link is followed; "" when
+// it leads nowhere.
+std::string dos_real_path(const std::string& dos_path);
+// True when the user may change the file or directory: its permission bits grant it (to root
+// as well, so that a file made read-only stays so) and the system agrees.
+bool dos_may_write(const std::string& dos_path);
 
 // Names of the files in `dos_dir` that match `pattern` ("*.dat", "?" and "*" as in DOS, any
 // case), as the host spells them.

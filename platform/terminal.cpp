@@ -24,7 +24,8 @@
 #include "platform/video.h"
 
 namespace {
-constexpr const char* too_small_text = "Please make the terminal at least 80 x 25.";
+// The part of the 80 x 25 screen the program draws on, from its top-left corner.
+int needed_cols = screen_cols, needed_rows = screen_rows;
 
 volatile std::sig_atomic_t resized = 0;
 
@@ -40,14 +41,15 @@ public:
     void present(const unsigned char* cells, int cursor_col, int cursor_row) override;
     key_event read_key() override;
     bool key_waiting() override;
+    bool wait_for_key(int ms) override;
     void beep() override { ::beep(); }
     void write_stdout(std::string_view text) override;
     [[noreturn]] void end(int status) override;
-    void give_back();
+    void give_back() override;
     void listen();
 
 private:
-    bool big_enough() const { return LINES >= screen_rows && COLS >= screen_cols; }
+    bool big_enough() const { return LINES >= needed_rows && COLS >= needed_cols; }
     void show_too_small();
     void take_new_size();
     void before_wait();
@@ -139,6 +141,12 @@ void terminal_backend::present(const unsigned char* cells, int cursor_col, int c
 {
     cursor_col_ = cursor_col;
     cursor_row_ = cursor_row;
+    if (!active_) {  // back from a program that had the terminal: everything is drawn again
+        reset_prog_mode();
+        active_ = true;
+        shown_valid_ = false;
+        clearok(curscr, TRUE);
+    }
     if (!big_enough()) {
         show_too_small();
         return;
@@ -159,7 +167,9 @@ void terminal_backend::present(const unsigned char* cells, int cursor_col, int c
 void terminal_backend::show_too_small()
 {
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, too_small_text);
+    std::string text = "Please make the terminal at least " + std::to_string(needed_cols) + " x " +
+                       std::to_string(needed_rows) + ".";
+    mvwaddstr(stdscr, 0, 0, text.c_str());
     wrefresh(stdscr);
     shown_valid_ = false;  // everything is drawn again once the terminal is big enough
 }
@@ -199,7 +209,10 @@ key_event terminal_backend::read_key()
     }
 }
 
-bool terminal_backend::key_waiting() { return bytes_.waiting(); }
+bool terminal_backend::key_waiting() { return bytes_.waiting(0); }
+
+// A lost input counts as a key: the read that follows ends the program.
+bool terminal_backend::wait_for_key(int ms) { return bytes_.waiting(ms); }
 
 void terminal_backend::give_back()
 {
@@ -236,6 +249,12 @@ std::string reset_text()
 }
 }  // namespace
 
+void terminal_needs(int cols, int rows)
+{
+    needed_cols = cols;
+    needed_rows = rows;
+}
+
 void start_terminal()
 {
     save_terminal_modes();
@@ -243,4 +262,34 @@ void start_terminal()
     set_backend(&terminal);
     install_termination_handlers(reset_text().c_str());
     terminal.listen();
+}
+
+bool terminal_at_hand()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return false;
+    // An unknown terminal type would end the program inside initscr; one that cannot move its
+    // cursor (TERM=dumb) would show a screen as one long line.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+        return false;
+    const char* move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<char*>(-1) && move[0] != '\0';
+}
+
+bool terminal_has_alternate_screen()
+{
+    const char* enter = tigetstr("smcup");
+    const char* leave = tigetstr("rmcup");
+    auto present = [](const char* capability) {
+        return capability != nullptr && capability != reinterpret_cast<char*>(-1) &&
+               capability[0] != '\0';
+    };
+    return present(enter) && present(leave);
+}
+
+std::string terminal_clear_text()
+{
+    const char* clear = tigetstr("clear");
+    return clear != nullptr && clear != reinterpret_cast<char*>(-1) ? clear : "";
 }

@@ -67,10 +67,9 @@ int fd_bytes::next(int wait_ms)
     return buffer_[pos_++];
 }
 
-bool fd_bytes::waiting()
+bool fd_bytes::waiting(int wait_ms)
 {
     if (pos_ < end_ || lost_)
         return true;
-    pollfd input{fd_, POLLIN, 0};
-    return poll(&input, 1, 0) > 0 && input.revents != 0;
+    return fill(wait_ms < 0 ? 0 : wait_ms) || lost_;
 }

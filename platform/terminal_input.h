@@ -20,8 +20,9 @@ public:
     // True once the input has ended (read gave 0) or failed (EIO after a hang-up, a closed
     // descriptor): no byte will ever come again.
     bool lost() const { return lost_ && pos_ == end_; }
-    // A byte can be had without waiting, or the input is lost (the next read says so at once).
-    bool waiting();
+    // A byte can be had within wait_ms (0: at once), or the input is lost (the next read says
+    // so at once). Wake-ups only count the time.
+    bool waiting(int wait_ms);
 
 private:
     bool fill(int wait_ms);

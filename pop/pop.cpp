@@ -166,3 +166,9 @@ void fillscr(int fore, int back, int ch)
         for (int col = 1; col <= screen_cols; ++col)
             put_cell(col, row, static_cast<unsigned char>(ch), attr);
 }
+
+void reset_windows()
+{
+    std::memset(windows, 0, sizeof windows);
+    pop_num = 0;
+}

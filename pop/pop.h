@@ -1,3 +1,6 @@
+// pop/: the window kit every program draws with (this stack, the status line, coloured text,
+// the fault windows), built with 4 levels and with 1. It uses only platform/.
+//
 // The pop-up window stack: framed, shadowed windows that give back exactly what they covered.
 // The number of levels is fixed when the kit is built (POP_LEVELS: 4, or 1 for the short kit).
 #pragma once
@@ -22,5 +25,7 @@ extern pop_info windows[POP_LEVELS];  // entry k holds what level k + 1 covered
 extern int pop_num;                   // open levels
 
 void pop_up(int left, int top, int wide, int high, int back, int bord, int style);
+// The stack as a program starts: no level open, nothing saved. The screen is left as it is.
+void reset_windows();
 void clear_pop();
 void fillscr(int fore, int back, int ch);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/password.h"
-#include "core/settings.h"
+#include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/fault.h"
@@ -42,12 +42,12 @@ void wait_for_any_key()
 
 void copy_return_address()
 {
-    const volatile quillmar_settings& block = settings_block();
-    copy_setting(user_name, block.user_name, sizeof block.user_name);
-    copy_setting(user_street, block.user_street, sizeof block.user_street);
-    copy_setting(user_city, block.user_city, sizeof block.user_city);
-    copy_setting(user_state, block.user_state, sizeof block.user_state);
-    copy_setting(user_zip, block.user_zip, sizeof block.user_zip);
+    loaded_settings block = quillmar_block();
+    block.copy(qm_slot::user_name, user_name, sizeof user_name);
+    block.copy(qm_slot::user_street, user_street, sizeof user_street);
+    block.copy(qm_slot::user_city, user_city, sizeof user_city);
+    block.copy(qm_slot::user_state, user_state, sizeof user_state);
+    block.copy(qm_slot::user_zip, user_zip, sizeof user_zip);
 }
 
 void draw_password_screen()
@@ -138,9 +138,9 @@ void get_password()
 
 void quillmar_main()
 {
-    const volatile quillmar_settings& block = settings_block();
-    copy_setting(family, block.family, sizeof block.family);
-    copy_setting(password, block.password, sizeof block.password);
+    loaded_settings block = quillmar_block();
+    block.copy(qm_slot::family, family, sizeof family);
+    block.copy(qm_slot::password, password, sizeof password);
     current = 1;
 
     fillscr(7, 1, 177);

@@ -3,7 +3,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/settings.h"
+#include "core/settings_slots.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/video.h"
 
 int confirm, password_on, global_phone_override, envelope_capability;
 int lines_per_page, left_margin, right_margin, top_margin, bottom_margin;
@@ -28,29 +32,45 @@ int new_event_file;
 int help_scr;
 int overwrite;
 
+dos_file events;
+
 namespace {
-void read_integer_settings(const volatile quillmar_settings& block)
+void read_integer_settings(const loaded_settings& block)
 {
-    confirm = read_setting(block.confirm);
-    password_on = read_setting(block.password_on);
-    global_phone_override = read_setting(block.global_phone_override);
-    envelope_capability = read_setting(block.envelope_capability);
-    lines_per_page = read_setting(block.lines_per_page);
-    left_margin = read_setting(block.left_margin);
-    right_margin = read_setting(block.right_margin);
-    top_margin = read_setting(block.top_margin);
-    bottom_margin = read_setting(block.bottom_margin);
-    hard_page_break = read_setting(block.hard_page_break);
-    eject_page_when_done = read_setting(block.eject_page_when_done);
-    split_records_over_pages = read_setting(block.split_records_over_pages);
+    confirm = block.word(qm_slot::confirm);
+    password_on = block.word(qm_slot::password_on);
+    global_phone_override = block.word(qm_slot::global_phone_override);
+    envelope_capability = block.word(qm_slot::envelope_capability);
+    lines_per_page = block.word(qm_slot::lines_per_page);
+    left_margin = block.word(qm_slot::left_margin);
+    right_margin = block.word(qm_slot::right_margin);
+    top_margin = block.word(qm_slot::top_margin);
+    bottom_margin = block.word(qm_slot::bottom_margin);
+    hard_page_break = block.word(qm_slot::hard_page_break);
+    eject_page_when_done = block.word(qm_slot::eject_page_when_done);
+    split_records_over_pages = block.word(qm_slot::split_records_over_pages);
+}
+
+// The state the lower layers keep for the program (see state.h).
+void reset_lower_layers()
+{
+    std::memset(today, 0, sizeof today);
+    reset_windows();
+    std::memset(stored, 0, sizeof stored);
+    printer_error_flag = 0;
+    record_file_before_replace = nullptr;
+    reset_console();
+    std::memset(video_memory(), 0, screen_cells * 2);
+    clear_fixed_date();
+    install_fault_handler(nullptr);
 }
 }  // namespace
 
 void reset_state()
 {
-    const volatile quillmar_settings& block = settings_block();
+    loaded_settings block = quillmar_block();
     read_integer_settings(block);
-    copy_setting(default_area_code, block.default_area_code, sizeof default_area_code);
+    block.copy(qm_slot::default_area_code, default_area_code, sizeof default_area_code);
     std::memset(family, 0, sizeof family);
     std::memset(password, 0, sizeof password);
     std::memset(user_name, 0, sizeof user_name);
@@ -70,4 +90,6 @@ void reset_state()
     new_data_file = new_event_file = 1;
     help_scr = 1;
     overwrite = 0;
+    events.close();
+    reset_lower_layers();
 }

@@ -1,9 +1,23 @@
-// The contact manager's shared state. Every screen and store works on these globals.
+// The contact manager's shared state: every global the program has, each declared here with what
+// it holds, and reset_state() that takes them all back to how the program starts.
+//
+// The last section lists the state that the lower layers keep (the date, the window stack, the
+// status line, the fault windows, the console). Those layers serve setup and the checker too and
+// cannot include this header, so they define it and declare it in their own headers; it is
+// declared again here, where the compiler checks that both declarations agree (arrays without
+// their bounds, which stay their layer's), and reset_state() resets it through the layers' own
+// reset functions.
 #pragma once
 
 #include <cstdint>
 
+#include "core/dates.h"
+#include "core/record_file.h"
 #include "core/records.h"
+#include "platform/files.h"
+#include "pop/error_handler.h"
+#include "pop/pop.h"
+#include "pop/status.h"
 
 // Settings, as the program started with them (setup changes them only in the program file).
 extern int confirm;                // 1: deletions ask for Y first
@@ -42,6 +56,21 @@ extern int new_event_file;      // 1 when the event file has no whole record
 extern int help_scr;   // help page of the screen in control
 extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run
 
+extern dos_file events;  // the event file while a screen reads it with load_event; closed at rest
+
+// Kept by the lower layers (see the top of this file).
+extern char today[];                          // core: today's date text, set by the main menu
+extern pop_info windows[];                    // pop: what each open window level covered
+extern int pop_num;                           // pop: open window levels
+extern uint16_t stored[];                     // pop: the status line as store_status saved it
+extern int16_t printer_error_flag;            // pop: 1 after a printer fault was given up
+extern void (*record_file_before_replace)();  // core: crash hook of file rewrites, for tests
+// Without a name here: the console's text window, attribute, cursor and half-read key
+// (reset_console), the video memory's cells, the clock's fixed date of the tests
+// (clear_fixed_date) and the fault handler that start-up installs. The terminal or headless back
+// end and the signal handlers belong to the process, not to a run, and are left as they are.
+
 // Takes every global back to how the program starts: settings from the settings block, no
-// family files named yet, help page 1.
+// family files named yet, help page 1, the event file closed; no window open, a blank screen and
+// status copy, no date yet, no fault handler and the real clock.
 void reset_state();

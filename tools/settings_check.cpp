@@ -1,21 +1,23 @@
-// Build step for the settings blocks inside the program files.
+// Build step for the settings blocks inside the program files, both read from the one table
+// of slots in core/settings_slots.h.
 //
-//   settings_check pad STAGE1 OFFSET TEMPLATE OUT   writes the linker script of the final link,
-//                                                   with the filler sized so the block starts
-//                                                   at OFFSET of the file
-//   settings_check verify-quillmar PROGRAM          fails unless every default of the contact
-//                                                   manager stands at its offset
+//   settings_check pad PROGRAM STAGE1 TEMPLATE OUT   writes the linker script of the final link,
+//                                                    with the filler sized so the block starts
+//                                                    at its offset of the file
+//   settings_check verify PROGRAM FILE               fails unless every shipped value stands at
+//                                                    its offset of FILE
+// PROGRAM names the program file: quillmar.exe or quilnote.exe.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include <elf.h>
 
 #include "core/password.h"
+#include "core/settings_slots.h"
 
 namespace {
 std::string read_file(const char* path)
@@ -67,63 +69,47 @@ int pad(const char* stage1, long offset, const char* template_path, const char* 
     return 0;
 }
 
-struct expected_slot {
-    long offset;
+const program_settings* program_named(const std::string& file)
+{
+    for (const program_settings* program : settings_programs)
+        if (program->file == file)
+            return program;
+    std::cerr << file << ": no settings block is known for this program\n";
+    return nullptr;
+}
+
+// The bytes a slot shows in the file as shipped, its final NUL included.
+std::string shipped_bytes(const settings_slot& slot)
+{
+    if (slot.kind == slot_kind::word)
+        return {static_cast<char>(slot.number & 0xFF), static_cast<char>(slot.number >> 8)};
     std::string bytes;
-    const char* name;
-};
-
-std::string word(int value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-std::string text(const std::string& characters) { return characters + '\0'; }
-std::string padded(const std::string& characters, std::size_t width)
-{
-    return text(characters + std::string(width - characters.size(), ' '));
+    for (int i = 0; i < slot.width; ++i)
+        bytes += shipped_byte(slot, static_cast<std::size_t>(i));
+    return bytes + '\0';
 }
 
-std::vector<expected_slot> quillmar_defaults()
+// The password slot ships the digest of twenty blanks, so Enter alone passes the check.
+bool digest_is_of_blanks(const settings_slot& slot)
 {
     unsigned char digest[password_digest_length];
     password_digest(std::string(password_length, ' ').c_str(), digest);
-    std::string digest_bytes(reinterpret_cast<const char*>(digest), sizeof digest);
-    return {
-        {94670, word(1), "confirm"},
-        {94672, word(0), "password_on"},
-        {94674, word(0), "global_phone_override"},
-        {94680, word(1), "envelope_capability"},
-        {105978, word(66), "lines_per_page"},
-        {105980, word(5), "left_margin"},
-        {105982, word(5), "right_margin"},
-        {105984, word(6), "top_margin"},
-        {105986, word(6), "bottom_margin"},
-        {105988, word(1), "hard_page_break"},
-        {105990, word(1), "eject_page_when_done"},
-        {105992, word(0), "split_records_over_pages"},
-        {94748, padded("", 3), "default_area_code"},
-        {94775, text("contacts"), "family"},
-        {94784, text(digest_bytes), "password"},
-        {94958, padded("", 50), "user_name"},
-        {95009, padded("", 50), "user_street"},
-        {95060, padded("", 40), "user_city"},
-        {95101, padded("", 2), "user_state"},
-        {95104, padded("", 10), "user_zip"},
-        {96961, padded("c:\\quillmar\\", 57), "prog_dir"},
-        {97019, padded("c:\\quillmar\\data\\", 57), "data_dir"},
-    };
+    return slot.shipped == std::string_view(reinterpret_cast<const char*>(digest), sizeof digest);
 }
 
-int verify(const char* program, const std::vector<expected_slot>& slots)
+int verify(const char* path, const program_settings& program)
 {
-    std::string image = read_file(program);
+    std::string image = read_file(path);
     int faults = 0;
-    for (const expected_slot& slot : slots) {
+    for (const settings_slot& slot : program.slots) {
+        std::string bytes = shipped_bytes(slot);
         auto at = static_cast<std::size_t>(slot.offset);
-        if (at + slot.bytes.size() > image.size() ||
-            image.compare(at, slot.bytes.size(), slot.bytes) != 0) {
-            std::cerr << program << ": " << slot.name << " is not at offset " << slot.offset
-                      << "\n";
+        if (at + bytes.size() > image.size() || image.compare(at, bytes.size(), bytes) != 0) {
+            std::cerr << path << ": " << slot.name << " is not at offset " << slot.offset << "\n";
+            ++faults;
+        }
+        if (slot.kind == slot_kind::digest && !digest_is_of_blanks(slot)) {
+            std::cerr << path << ": " << slot.name << " is not the digest of twenty blanks\n";
             ++faults;
         }
     }
@@ -134,11 +120,13 @@ int verify(const char* program, const std::vector<expected_slot>& slots)
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "pad" && argc == 6)
-        return pad(argv[2], std::stol(argv[3]), argv[4], argv[5]);
-    if (mode == "verify-quillmar" && argc == 3)
-        return verify(argv[2], quillmar_defaults());
-    std::cerr << "usage: settings_check pad STAGE1 OFFSET TEMPLATE OUT\n"
-                 "       settings_check verify-quillmar PROGRAM\n";
+    const program_settings* program = argc > 2 ? program_named(argv[2]) : nullptr;
+    if (mode == "pad" && argc == 6 && program != nullptr)
+        return pad(argv[3], program->base, argv[4], argv[5]);
+    if (mode == "verify" && argc == 4 && program != nullptr)
+        return verify(argv[3], *program);
+    std::cerr << "usage: settings_check pad PROGRAM STAGE1 TEMPLATE OUT\n"
+                 "       settings_check verify PROGRAM FILE\n"
+                 "PROGRAM is quillmar.exe or quilnote.exe\n";
     return 2;
 }

@@ -211,9 +211,9 @@ bool move_record()
     if (!read_record(contacts(), current, &old))
         return false;
     uint32_t p = new_place(current);
-    bool stored = p == current ? write_record(contacts(), current, &record)
-                               : change_records(contacts(), {current, &record, p});
-    if (!stored)
+    bool written = p == current ? write_record(contacts(), current, &record)
+                                : change_records(contacts(), {current, &record, p});
+    if (!written)
         return false;
     // The events follow only once the contact carries its new name, so a failed write leaves
     // contact and events agreeing on the old one.

@@ -1,3 +1,7 @@
+// quillmar/store/: the contact manager's files (contacts, events, the name list, the family's
+// file names) and the deletion question. It uses the manager's state and help and the shared
+// layers, nothing of the editors, forms or screens.
+//
 // The contact file of the current family and the files derived from it.
 //
 // The contact file (data_file) is a headerless sequence of 431-byte `profile` records kept in

@@ -12,8 +12,6 @@
 #include "quillmar/state.h"
 #include "quillmar/store/check_delete.h"
 
-dos_file events;
-
 namespace {
 constexpr uint32_t event_size = sizeof(e);
 constexpr std::size_t company_chars = sizeof(e::company) - 1;

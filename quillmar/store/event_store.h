@@ -10,16 +10,13 @@
 #include <cstdint>
 
 #include "core/record_file.h"
-#include "platform/files.h"
-
-// The event file while a screen reads it with load_event; the screen opens and closes it.
-extern dos_file events;
 
 // The event file and its scratch file, as the current family names them.
 record_file event_records();
 
-// Reads record num of the open `events` into `event`. A number outside the file, or the partial
-// tail of a damaged file, reads nothing and leaves `event` as it was.
+// Reads record num of the open `events` (quillmar/state.h; the screen opens and closes it) into
+// `event`. A number outside the file, or the partial tail of a damaged file, reads nothing and
+// leaves `event` as it was.
 void load_event(uint32_t num);
 
 // Inserts `event` after every event of the same or an earlier date. Afterwards it is record

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "core/records.h"
-#include "core/settings.h"
+#include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -36,9 +36,9 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
 
 void make_file_names()
 {
-    const volatile quillmar_settings& block = settings_block();
-    copy_setting(prog_dir, block.prog_dir, sizeof block.prog_dir);
-    copy_setting(data_dir, block.data_dir, sizeof block.data_dir);
+    loaded_settings block = quillmar_block();
+    block.copy(qm_slot::prog_dir, prog_dir, sizeof prog_dir);
+    block.copy(qm_slot::data_dir, data_dir, sizeof data_dir);
     for (char* name :
          {temp_file, list_file, backup_contact_file, backup_event_file, data_file, event_file})
         std::strcpy(name, data_dir);

@@ -128,7 +128,7 @@ TEST_F(browser_test, shows_a_known_contact_in_its_cells_and_colours)
         EXPECT_EQ(help_scr, 12);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     EXPECT_EQ(pop_num, 0);
 }
 
@@ -169,7 +169,7 @@ TEST_F(browser_test, stepping_keys_move_within_the_family)
             EXPECT_EQ(form_text(11, 15, 49), padded("Notes on " + company, 49));
         });
         press("{Esc}");
-        EXPECT_NO_THROW(edit_rec());
+        play(edit_rec);
         EXPECT_EQ(pop_num, 0);
     }
 }
@@ -191,7 +191,7 @@ TEST_F(browser_test, keys_typed_ahead_redraw_only_company_street_and_counter)
     recording_backend typed_ahead;
     set_backend(&typed_ahead);
     typed_ahead.then([] {}).ext(scan::down).ext(scan::down).ext(scan::down).then([] {}).key(27);
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec, typed_ahead);
     set_backend(&keys);
 
     struct row {
@@ -230,7 +230,7 @@ TEST_F(browser_test, keys_outside_its_table_are_read_past_without_a_redraw)
         EXPECT_EQ(current, 2u);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
 }
 
 TEST_F(browser_test, alt_l_makes_the_picked_company_current_and_esc_keeps_the_contact)
@@ -258,7 +258,7 @@ TEST_F(browser_test, alt_l_makes_the_picked_company_current_and_esc_keeps_the_co
                 << "the list window is closed";
         });
         press("{Esc}");
-        EXPECT_NO_THROW(edit_rec());
+        play(edit_rec);
     }
 }
 
@@ -289,7 +289,7 @@ TEST_F(browser_test, an_edit_left_with_esc_writes_nothing_and_shows_the_contact_
             EXPECT_EQ(current, 2u);
         });
         press("{Esc}");
-        EXPECT_NO_THROW(edit_rec());
+        play(edit_rec);
         EXPECT_EQ(contact_bytes(), before_file);
     }
 }
@@ -304,7 +304,7 @@ TEST_F(browser_test, a_zip_only_edit_rewrites_the_contact_in_place)
         EXPECT_EQ(form_attr(50, 6), 0x78);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     profile bell = contact("Bell");
     put_text(bell.zip, sizeof bell.zip, "07030");
     EXPECT_EQ(contact_bytes(),
@@ -353,7 +353,7 @@ TEST_F(browser_test, an_edit_goes_through_every_field_in_the_order_of_the_form)
         EXPECT_EQ(form_attr(11, 15), 0x78);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     EXPECT_EQ(contact_bytes(),
               bytes_of(contact("Able")) + bytes_of(bell) + bytes_of(contact("Dunn")));
 }
@@ -392,7 +392,7 @@ TEST_F(browser_test, a_blank_or_taken_company_is_asked_again_in_place)
         press("{Esc}");  // abandons the edit
         keys.then([&] { EXPECT_EQ(shown_company(), "Bell"); });
         press("{Esc}");
-        EXPECT_NO_THROW(edit_rec());
+        play(edit_rec);
         expect_contacts({"Able", "Bell", "Dunn"});
     }
 }
@@ -407,7 +407,7 @@ TEST_F(browser_test, a_refused_company_can_be_corrected_and_the_edit_stored)
         EXPECT_EQ(help_scr, 12);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     profile carr = contact("Bell");
     put_text(carr.company, sizeof carr.company, "Carr");
     EXPECT_EQ(contact_bytes(),
@@ -444,7 +444,7 @@ TEST_F(browser_test, a_renamed_company_takes_its_sorted_place_with_its_other_fie
             EXPECT_EQ(form_text(11, 5, 49), padded("1 " + old_name + " Street", 49));
         });
         press("{Esc}");
-        EXPECT_NO_THROW(edit_rec());
+        play(edit_rec);
         std::string expected;
         for (const std::string& company : r.after) {
             profile p = contact(company == r.renamed ? old_name : company);
@@ -497,7 +497,7 @@ TEST_F(browser_test, f12_deletes_after_y_or_at_once_without_confirmation)
             EXPECT_EQ(text_at(2, 25, 8), "Esc Menu");
         });
         press("{Esc}");
-        EXPECT_NO_THROW(edit_rec());
+        play(edit_rec);
         expect_contacts(r.after);
         expect_list(r.after);  // rebuilt by the browser itself after the deletion
         EXPECT_EQ(total, r.after.size());
@@ -551,7 +551,7 @@ TEST_F(browser_test, a_family_without_contacts_ignores_all_but_its_keys)
         EXPECT_EQ(help_scr, 13);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     EXPECT_FALSE(std::filesystem::exists(drive.path(data_path)));
     EXPECT_EQ(new_data_file, 1);
 }

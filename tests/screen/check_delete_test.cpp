@@ -29,7 +29,7 @@ TEST_F(check_delete_test, asks_in_a_red_window_with_the_cursor_after_the_questio
             EXPECT_EQ(attr_at(31, 11), 0x4C);
         })
         .key('n');
-    run([] { check_delete(); });
+    play([] { check_delete(); });
 }
 
 TEST_F(check_delete_test, only_y_in_either_case_is_a_yes)
@@ -54,7 +54,9 @@ TEST_F(check_delete_test, only_y_in_either_case_is_a_yes)
             keys.ext(r.scan);
         else
             keys.key(r.code);
-        EXPECT_EQ(check_delete(), r.answer);
+        int answer = -1;
+        play([&] { answer = check_delete(); });
+        EXPECT_EQ(answer, r.answer);
         EXPECT_FALSE(keys.keys_left()) << "an extended key is read whole";
         EXPECT_EQ(pop_num, 1) << "the window stays open for the caller";
         clear_pop();

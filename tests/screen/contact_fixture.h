@@ -1,6 +1,6 @@
-// A data family of contacts for the contact screens: contacts built from their company name,
-// written as the contact file, counted as start-up counts them and listed as the main menu lists
-// them; key scripts with the browser's keys; the form window's cells by window position.
+// A data family of contacts for the contact screens: contacts (contact_builder.h) written as the
+// contact file, counted as start-up counts them and listed as the main menu lists them; key
+// scripts with the browser's keys; the form window's cells by window position.
 #pragma once
 
 #include <algorithm>
@@ -15,69 +15,9 @@
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/family_files.h"
+#include "tests/screen/contact_builder.h"
 #include "tests/screen/field_fixture.h"
 #include "tests/screen/screen_fixture.h"
-
-// Fills a record field: the text, blanks up to its capacity, the NUL in its last byte.
-inline void put_text(char* field, std::size_t size, std::string_view text)
-{
-    std::memset(field, ' ', size - 1);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-    field[size - 1] = '\0';
-}
-
-// A contact with nothing but its company, as the add form stores one left blank elsewhere.
-inline profile blank_contact(std::string_view company)
-{
-    profile p;
-    for (auto [field, size] : {std::pair<char*, std::size_t>{p.company, sizeof p.company},
-                               {p.street, sizeof p.street},
-                               {p.city, sizeof p.city},
-                               {p.state, sizeof p.state},
-                               {p.zip, sizeof p.zip},
-                               {p.phone, sizeof p.phone},
-                               {p.contact, sizeof p.contact},
-                               {p.direct, sizeof p.direct},
-                               {p.fax, sizeof p.fax},
-                               {p.initial, sizeof p.initial},
-                               {p.written, sizeof p.written},
-                               {p.next, sizeof p.next},
-                               {p.last, sizeof p.last},
-                               {p.notes, sizeof p.notes}})
-        put_text(field, size, "");
-    put_text(p.company, sizeof p.company, company);
-    return p;
-}
-
-// A complete contact whose fields are made from its company, so a record that lands with its
-// neighbour's bytes shows.
-inline profile contact(std::string_view company)
-{
-    const std::string name(company);
-    profile p = blank_contact(company);
-    put_text(p.street, sizeof p.street, "1 " + name + " Street");
-    put_text(p.city, sizeof p.city, "City of " + name);
-    put_text(p.state, sizeof p.state, "NY");
-    put_text(p.zip, sizeof p.zip, "10001");
-    put_text(p.phone, sizeof p.phone, "(212) 555-0100");
-    put_text(p.contact, sizeof p.contact, "Boss of " + name);
-    put_text(p.direct, sizeof p.direct, "(212) 555-0101");
-    put_text(p.fax, sizeof p.fax, "(212) 555-0102");
-    put_text(p.initial, sizeof p.initial, "01/02/95 Mon");
-    put_text(p.notes, sizeof p.notes, "Notes on " + name);
-    return p;
-}
-
-inline std::string bytes_of(const profile& p)
-{
-    return {reinterpret_cast<const char*>(&p), sizeof p};
-}
-
-// One line of the company name list: 49 characters, CR, CR, LF.
-inline std::string list_line(std::string_view company)
-{
-    return padded(std::string(company), 49) + "\r\r\n";
-}
 
 class contact_family : public screen_test {
 protected:

@@ -83,7 +83,7 @@ TEST_F(contact_form_test, the_first_contact_of_a_family_creates_the_file_and_sho
         EXPECT_EQ(text_at(2, 25, 8), "Esc Menu");
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     EXPECT_EQ(contact_bytes(), bytes_of(blank_contact("Able")));
     EXPECT_EQ(list_bytes(), list_line("Able"));
     EXPECT_EQ(total, 1u);
@@ -117,7 +117,7 @@ TEST_F(contact_form_test, every_field_typed_lands_in_its_own_place_and_baker_goe
         expect_bar(11, 15, 49, 3, 0x70, std::string(49, ' '));
     });
     press("{Esc}");
-    EXPECT_NO_THROW(add_rec());
+    play(add_rec);
     EXPECT_EQ(pop_num, 0);
 
     profile baker = blank_contact("Baker");
@@ -179,7 +179,7 @@ TEST_F(contact_form_test, each_field_is_typed_on_a_black_bar_of_its_width_then_s
         EXPECT_EQ(form_text(11, 5, 49), std::string(49, ' ')) << "in a fresh form";
     });
     press("{Esc}");
-    EXPECT_NO_THROW(add_rec());
+    play(add_rec);
 }
 
 TEST_F(contact_form_test, a_blank_or_existing_company_is_asked_again_from_an_empty_field)
@@ -213,7 +213,7 @@ TEST_F(contact_form_test, a_blank_or_existing_company_is_asked_again_from_an_emp
             }
         });
         press("{Esc}");
-        EXPECT_NO_THROW(add_rec()) << "Esc ends the form";
+        play(add_rec);
         EXPECT_EQ(pop_num, 0);
         EXPECT_EQ(contact_bytes(), bytes_of(contact("Acme")));
         EXPECT_EQ(total, 1u);
@@ -245,7 +245,7 @@ TEST_F(contact_form_test, what_it_stores_goes_to_its_place_by_the_upper_cased_na
         for (const std::string& company : r.typed)
             script += typed_company_only(company);
         press(script + "{Esc}");
-        EXPECT_NO_THROW(add_rec());
+        play(add_rec);
         std::string expected;
         std::string list;
         for (const std::string& company : r.after) {
@@ -278,7 +278,7 @@ TEST_F(contact_form_test, esc_in_any_field_loses_only_the_contact_being_typed)
         given(names{"Able"});
         press(typed_company_only("Carr") + "Dunn{Enter}" + enters(r.enters_after_company) +
               "Half typed{Esc}");
-        EXPECT_NO_THROW(add_rec());
+        play(add_rec);
         EXPECT_EQ(pop_num, 0);
         EXPECT_EQ(contact_bytes(), bytes_of(contact("Able")) + bytes_of(blank_contact("Carr")));
         EXPECT_EQ(total, 2u);
@@ -296,7 +296,7 @@ TEST_F(contact_form_test, esc_in_the_first_empty_form_makes_the_first_contact_cu
         EXPECT_EQ(counter(), "1/3");
     });
     press("{Esc}");
-    EXPECT_NO_THROW(edit_rec());
+    play(edit_rec);
     EXPECT_EQ(stored_companies(), (names{"Able", "Bell", "Cole"}));
 }
 
@@ -349,7 +349,7 @@ TEST_F(contact_form_test, a_next_date_offers_an_event_that_stays_whatever_become
             }
         });
         press(r.rest);
-        EXPECT_NO_THROW(add_rec());
+        play(add_rec);
         EXPECT_EQ(stored_companies(), r.contacts);
         EXPECT_EQ(drive.read(event_path), r.events);
     }

@@ -55,7 +55,8 @@ protected:
         set_attr(typing_attr);
         type_keys(keys, script);
         int result = -1;
-        run_editor([&] { return enter_date(date, is_new); }, result);
+        run_editor(
+            keys, [&] { return enter_date(date, is_new); }, result);
         return result;
     }
 

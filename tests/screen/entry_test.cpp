@@ -28,7 +28,8 @@ protected:
         type_keys(keys, script);
         gotoxy(left, top);
         int result = -1;
-        run_editor([&] { return entry(text, max, line, 10, 0, is_new); }, result);
+        run_editor(
+            keys, [&] { return entry(text, max, line, 10, 0, is_new); }, result);
         return result;
     }
     int edit(field_buffer& field, const std::string& script, int is_new = 0)

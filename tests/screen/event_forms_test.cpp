@@ -68,7 +68,7 @@ TEST_F(event_forms_test, the_company_field_keeps_what_stands_before_the_cursor_o
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
-        given_family({make_contact("Able Co"), make_contact("Baker Inc")}, {});
+        given_family({contact("Able Co"), contact("Baker Inc")}, {});
         press(strokes{enter} + r.company_keys + typed("note") + strokes{enter, esc});
         play(run_add_event);
         const e note = with_company(make_event("12/22/26", "Note"), r.company);
@@ -107,7 +107,7 @@ TEST_F(event_forms_test, the_general_form_stores_each_event_and_starts_over_unti
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
-        given_family({make_contact("Acme Tools")}, {});
+        given_family({contact("Acme Tools")}, {});
         help_scr = 2;
         status(1, 7, "@0@the caller's status line");
         const std::string caller_status = screen_text(1, 25, 80);
@@ -123,7 +123,7 @@ TEST_F(event_forms_test, the_general_form_stores_each_event_and_starts_over_unti
 
 TEST_F(event_forms_test, the_general_form_asks_in_a_window_of_three_fields)
 {
-    given_family({make_contact("Acme Tools")}, {});
+    given_family({contact("Acme Tools")}, {});
     keys.then([&] {
         EXPECT_EQ(form_window.text(1, 1, 13), " ADD EVENT - ");
         EXPECT_EQ(form_window.attr(2, 1), 0x70);
@@ -201,7 +201,7 @@ TEST_F(event_forms_test, alt_l_as_the_first_key_takes_the_company_from_the_pick_
         fresh_keys();
         std::vector<profile> contacts;
         for (int k = 1; k <= r.contacts; ++k)
-            contacts.push_back(make_contact("Company " + std::to_string(k)));
+            contacts.push_back(contact("Company " + std::to_string(k)));
         given_family(contacts, {});
         current = r.current;
         press({enter, 0, scan::alt_l});
@@ -227,7 +227,7 @@ TEST_F(event_forms_test, the_pick_list_highlights_the_current_company_in_the_mid
 {
     std::vector<profile> seven;
     for (int k = 1; k <= 7; ++k)
-        seven.push_back(make_contact("Company " + std::to_string(k)));
+        seven.push_back(contact("Company " + std::to_string(k)));
     given_family(seven, {});
     current = 3;
     press({enter, 0, scan::alt_l});
@@ -265,8 +265,7 @@ TEST_F(event_forms_test, alt_e_in_the_browser_stores_an_event_for_the_contact_sh
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
-        given_family({make_contact("Able Co"), make_contact("Baker Inc"), make_contact("Cole Ltd")},
-                     {});
+        given_family({contact("Able Co"), contact("Baker Inc"), contact("Cole Ltd")}, {});
         current = 2;
         keys.ext(scan::alt_e).then([&] {
             EXPECT_EQ(form_window.text(1, 1, 12), " ADD EVENT -");
@@ -342,7 +341,7 @@ TEST_F(event_forms_test, a_next_date_in_the_add_form_offers_an_event_kept_if_the
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
-        given_family({make_contact("Able Co")}, {});
+        given_family({contact("Able Co")}, {});
         // Company, then Enter through street .. written: every field left empty.
         press(typed("Delta") + strokes(11, enter) + r.next_keys);
         keys.then([&] {
@@ -359,9 +358,9 @@ TEST_F(event_forms_test, a_next_date_in_the_add_form_offers_an_event_kept_if_the
         press(r.message_keys + r.after);
         play([] { add_rec(); });
         EXPECT_EQ(file_bytes(), bytes_of(r.events));
-        profile delta = empty_contact("Delta");
-        set_field(delta.next, r.next);
-        std::vector<profile> contacts = {make_contact("Able Co")};
+        profile delta = blank_contact("Delta");
+        put_text(delta.next, r.next);
+        std::vector<profile> contacts = {contact("Able Co")};
         if (r.contact_stored)
             contacts.push_back(delta);
         EXPECT_EQ(contact_bytes(), contact_bytes_of(contacts));
@@ -385,9 +384,10 @@ TEST_F(event_forms_test, alt_v_finds_the_contact_by_its_exact_company)
     for (const row& r : rows) {
         SCOPED_TRACE(r.company);
         fresh_keys();
-        profile acme = make_contact("Acme Tools", "12/29/26", "Prefers mornings");
+        profile acme = contact("Acme Tools", "12/29/26");
+        put_text(acme.notes, "Prefers mornings");
         given_family(
-            {make_contact("Able Co"), acme, make_contact("Baker Inc")},
+            {contact("Able Co"), acme, contact("Baker Inc")},
             {event_of("Able Co", "12/01/26", "first"), event_of(r.company, "12/05/26", message)});
         current = 1;
         event_current = 2;
@@ -403,12 +403,12 @@ TEST_F(event_forms_test, alt_v_finds_the_contact_by_its_exact_company)
                     EXPECT_EQ(help_scr, 20);
                     return;
                 }
-                profile shown = r.found == 2 ? acme : make_contact("Baker Inc");
+                profile shown = r.found == 2 ? acme : contact("Baker Inc");
                 EXPECT_EQ(list_window.text(1, 1, 15), " VIEW CONTACT -");
                 EXPECT_EQ(list_window.text(11, 4, 49), std::string(shown.company, 49));
                 EXPECT_EQ(list_window.text(11, 5, 49), std::string(shown.street, 49));
                 EXPECT_EQ(list_window.text(11, 6, 21), std::string(shown.city, 21));
-                EXPECT_EQ(list_window.text(41, 6, 2), "IL");
+                EXPECT_EQ(list_window.text(41, 6, 2), std::string(shown.state, 2));
                 EXPECT_EQ(list_window.text(50, 6, 10), std::string(shown.zip, 10));
                 EXPECT_EQ(list_window.text(11, 7, 14), std::string(shown.phone, 14));
                 EXPECT_EQ(list_window.text(11, 9, 49), std::string(shown.contact, 49));
@@ -436,8 +436,7 @@ TEST_F(event_forms_test, alt_v_finds_the_contact_by_its_exact_company)
 // stopped at the first name greater in byte order would miss ACME after Abel.
 TEST_F(event_forms_test, alt_v_finds_a_company_the_byte_order_would_place_earlier)
 {
-    given_family({make_contact("Abel"), make_contact("ACME")},
-                 {event_of("ACME", "12/05/26", "Order paper")});
+    given_family({contact("Abel"), contact("ACME")}, {event_of("ACME", "12/05/26", "Order paper")});
     current = 1;
     event_current = 1;
     keys.ext(scan::alt_v)

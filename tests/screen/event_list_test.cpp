@@ -68,7 +68,7 @@ TEST_F(event_list_test, the_slots_keep_the_current_event_in_the_middle_whenever_
     for (const row& r : rows) {
         SCOPED_TRACE(std::to_string(r.current) + " of " + std::to_string(r.n));
         fresh_keys();
-        given_family({make_contact("Acme Tools")}, numbered(r.n));
+        given_family({contact("Acme Tools")}, numbered(r.n));
         event_current = r.current;
         const int shown = std::min(r.n, 5);
         keys.then([&] {
@@ -98,7 +98,7 @@ TEST_F(event_list_test, a_slot_shows_the_date_the_company_cut_to_43_and_the_mess
 {
     const std::string company = "Northwestern Consolidated Machine Tool Company 1";  // 48
     const std::string message = "Ask about the spring order and the new price list, twice";
-    given_family({make_contact(company)}, {event_of(company, "02/03/26", message)});
+    given_family({contact(company)}, {event_of(company, "02/03/26", message)});
     keys.then([&] {
             EXPECT_EQ(list_window.text(1, 4, 60), " 02/03/26 Tue   " + company.substr(0, 43) + " ");
             EXPECT_EQ(list_window.text(1, 5, 60),
@@ -136,7 +136,7 @@ TEST_F(event_list_test, list_keys_move_the_current_event_within_the_file)
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fresh_keys();
-        given_family({make_contact("Acme Tools")}, numbered(10));
+        given_family({contact("Acme Tools")}, numbered(10));
         event_current = r.from;
         keys.ext(r.scan_code)
             .then([&] {
@@ -169,7 +169,7 @@ TEST_F(event_list_test, an_event_added_with_f4_becomes_the_current_event)
     for (const row& r : rows) {
         SCOPED_TRACE(r.date_keys);
         fresh_keys();
-        given_family({make_contact("Acme Tools")}, three);
+        given_family({contact("Acme Tools")}, three);
         event_current = 3;
         keys.ext(scan::f4).text(r.date_keys).text("Acme Tools").key(enter).text("early").key(enter);
         keys.key(esc);  // in the date of the next event: the form ends
@@ -379,7 +379,7 @@ TEST_F(event_list_test, a_record_without_its_nuls_stays_inside_its_fields)
 // "1000/1000  " overwritten by "1/1000  " left a 0 of the longer counter behind.
 TEST_F(event_list_test, a_shorter_counter_leaves_no_old_digit)
 {
-    given_family({make_contact("Acme Tools")},
+    given_family({contact("Acme Tools")},
                  std::vector<e>(1000, event_of("Acme Tools", "01/01/26", "Same day")));
     event_current = 1;
     keys.ext(scan::end)

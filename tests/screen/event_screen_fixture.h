@@ -16,6 +16,7 @@
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/family_files.h"
+#include "tests/screen/contact_builder.h"
 #include "tests/screen/event_fixture.h"
 
 // Character codes of the keys the scripts use.
@@ -30,57 +31,6 @@ inline strokes operator+(strokes a, const strokes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// Copies `value` into an n-byte record field: blank-padded, a NUL in the last byte.
-template <std::size_t n>
-void set_field(char (&field)[n], const std::string& value)
-{
-    std::memset(field, ' ', n - 1);
-    std::memcpy(field, value.data(), std::min(value.size(), n - 1));
-    field[n - 1] = '\0';
-}
-
-// A contact with nothing but its company, as the add form stores one whose other fields were
-// left empty.
-inline profile empty_contact(const std::string& company)
-{
-    profile rec;
-    set_field(rec.company, company);
-    set_field(rec.street, "");
-    set_field(rec.city, "");
-    set_field(rec.state, "");
-    set_field(rec.zip, "");
-    set_field(rec.phone, "");
-    set_field(rec.contact, "");
-    set_field(rec.direct, "");
-    set_field(rec.fax, "");
-    set_field(rec.initial, "");
-    set_field(rec.written, "");
-    set_field(rec.next, "");
-    set_field(rec.last, "");
-    set_field(rec.notes, "");
-    return rec;
-}
-
-// A contact whose fields are made from its company; `next` is "MM/DD/YY" (weekday added).
-inline profile make_contact(const std::string& company, const std::string& next = "",
-                            const std::string& notes = "")
-{
-    profile rec = empty_contact(company);
-    set_field(rec.street, company + " Street");
-    set_field(rec.city, "Springfield");
-    set_field(rec.state, "IL");
-    set_field(rec.zip, "62701");
-    set_field(rec.phone, "(217) 555-0100");
-    set_field(rec.contact, "Pat " + company.substr(0, 4));
-    set_field(rec.initial, "01/02/26");
-    cat_day(rec.initial);
-    set_field(rec.next, next);
-    if (!next.empty())
-        cat_day(rec.next);
-    set_field(rec.notes, notes);
-    return rec;
 }
 
 // An event of `company`, as event_fixture.h makes them.

@@ -122,13 +122,16 @@ inline void show_at(int left, int top, std::string_view text, int attr)
 }
 
 // Runs an editor until it returns or the script runs out; `result` keeps its value when the
-// editor was still waiting for a key.
-inline void run_editor(const std::function<int()>& editor, int& result)
+// editor was still waiting for a key. As with a screen's play(), every key of the script must
+// have been read, so an editor that returns early fails.
+inline void run_editor(const headless_backend& keys, const std::function<int()>& editor,
+                       int& result)
 {
     try {
         result = editor();
     } catch (const script_exhausted&) {
     }
+    EXPECT_FALSE(keys.keys_left()) << "the editor returned before the script was used up";
 }
 
 // Keys that every version of the field editor handles alike: insert mode, and no letter typed

@@ -87,7 +87,7 @@ TEST_F(help_test, a_page_is_framed_shadowed_marked_up_and_given_back_on_esc)
             EXPECT_EQ(keys.cursor_row, 7);
         })
         .key(27);
-    run(help);
+    play(help);
     EXPECT_EQ(all_cells(), before);
     const text_info after = get_text_info();
     EXPECT_EQ(after.curx, console.curx);
@@ -110,7 +110,7 @@ TEST_F(help_test, a_page_reaching_row_23_has_no_shadow)
                 << "columns 65 and 66 of row 10 keep their cells";
         })
         .key(27);
-    run(help);
+    play(help);
     EXPECT_EQ(all_cells(), before);
 }
 
@@ -127,7 +127,7 @@ TEST_F(help_test, a_page_without_its_marker_shows_the_notice_until_a_key)
             EXPECT_EQ(attr_at(23, 12), 15);
         })
         .key('k');
-    run(help);
+    play(help);
     EXPECT_EQ(all_cells(), before);
 }
 TEST_F(help_test, the_notice_reads_the_bytes_after_the_offset_as_text)
@@ -158,7 +158,7 @@ TEST_F(help_test, the_notice_reads_the_bytes_after_the_offset_as_text)
                 EXPECT_EQ(text_at(20, 13, 2), "  ");
             })
             .key('k');
-        run(help);
+        play(help);
     }
 }
 }  // namespace

@@ -29,7 +29,8 @@ protected:
         show_at(left, top, phone.value(), 0x0A);
         type_keys(keys, script);
         int result = -1;
-        run_editor([&] { return enter_phone(phone.text, is_new); }, result);
+        run_editor(
+            keys, [&] { return enter_phone(phone.text, is_new); }, result);
         return result;
     }
 };

@@ -91,7 +91,7 @@ TEST_F(pick_list_test, draws_its_window_with_the_cursor_after_the_heading)
         EXPECT_EQ(help_scr, 17);
     });
     press("{Esc}");
-    EXPECT_NO_THROW(pick_list());
+    play(pick_list);
 }
 
 TEST_F(pick_list_test, moves_and_scrolls_keeping_the_choice_in_the_middle_row_when_it_can)
@@ -209,7 +209,7 @@ TEST_F(pick_list_test, moves_and_scrolls_keeping_the_choice_in_the_middle_row_wh
             });
         }
         press(r.last_key);
-        EXPECT_NO_THROW(pick_list());
+        play(pick_list);
         EXPECT_FALSE(keys.keys_left());
         EXPECT_EQ(current, r.chosen);
         EXPECT_EQ(help_scr, 2);
@@ -224,7 +224,7 @@ TEST_F(pick_list_test, a_family_without_contacts_gets_no_list)
     fillscr(7, 1, 177);
     const std::string before = all_cells();
     help_scr = 12;
-    EXPECT_NO_THROW(pick_list()) << "no key is read";
+    play(pick_list);  // no key is read
     EXPECT_EQ(all_cells(), before);
     EXPECT_EQ(help_scr, 12);
     EXPECT_EQ(current, 1u);

@@ -165,7 +165,7 @@ TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
         pop_up(10 + level, 5, 60, 3, 1, 15, 2);
     gotoxy(2, 2);
     const text_info at = get_text_info();
-    int status = run([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
+    int status = play([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
     EXPECT_EQ(status, 0);
     const char* message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
     EXPECT_EQ(text_at(at.winleft + 1, at.wintop + 1, static_cast<int>(std::strlen(message))),

@@ -67,12 +67,10 @@ class screen_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reset_console();
-        pop_num = 0;
         reset_state();
         set_backend(&keys);
         set_fixed_date({2026, 12, 22});
-        get_today();
+        get_today();  // as the main menu does before any screen opens
     }
     void TearDown() override
     {
@@ -84,26 +82,40 @@ protected:
     // Gives the exit status when the program ended, -1 otherwise.
     int run(const std::function<void()>& screen)
     {
-        returned = false;
+        returned = waiting = false;
         try {
             screen();
             returned = true;
         } catch (const script_exhausted&) {
+            waiting = true;
         } catch (const program_ended& ended) {
             return ended.status;
         }
         return -1;
     }
 
-    // Runs a screen on the script; every key of it must have been read, so no check in it can be
-    // skipped by a screen that ended early.
-    void play(const std::function<void()>& screen)
+    // Runs a screen on the script. Every step of it must be used, so no check in it can be
+    // skipped by a screen that ended early, and the screen must then return (or end the program)
+    // instead of waiting for more keys, so a screen that ignores its last key fails too.
+    int play(const std::function<void()>& screen, const headless_backend& script)
+    {
+        int status = run(screen);
+        EXPECT_FALSE(script.keys_left()) << "the screen ended before the script did";
+        EXPECT_FALSE(waiting) << "the screen still waits for a key after the script";
+        return status;
+    }
+    int play(const std::function<void()>& screen) { return play(screen, keys); }
+
+    // The same for a screen that is left waiting for a key once the script is used up.
+    void play_waiting(const std::function<void()>& screen)
     {
         run(screen);
         EXPECT_FALSE(keys.keys_left()) << "the screen ended before the script did";
+        EXPECT_TRUE(waiting) << "the screen returned instead of waiting for a key";
     }
 
     bool returned = false;  // the last run's screen returned by itself
+    bool waiting = false;   // the last run's screen asked for a key past the script
 
     static std::string text_at(int col, int row, int length)
     {

@@ -22,8 +22,9 @@ protected:
         type_keys(keys, script);
         gotoxy(left, top);
         int result = -1;
-        run_editor([&] { return setup_entry(field.text, field.max, field.max, 10, 0, is_new); },
-                   result);
+        run_editor(
+            keys, [&] { return setup_entry(field.text, field.max, field.max, 10, 0, is_new); },
+            result);
         return result;
     }
     int cursor(int max) const { return cursor_index(left, top, max, max); }

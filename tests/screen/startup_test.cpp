@@ -54,7 +54,7 @@ TEST_F(startup_test, a_missing_help_file_is_the_emergency_stop)
 {
     std::filesystem::remove(drive.path("quillmar/quillmar.hlp"));
     pop_up(27, 9, 25, 8, 7, 14, 2);
-    EXPECT_EQ(run(make_file_names), 0);
+    EXPECT_EQ(play(make_file_names), 0);
     EXPECT_EQ(keys.output,
               "ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
     EXPECT_EQ(pop_num, 0);
@@ -90,7 +90,7 @@ TEST_F(startup_test, title_window_waits_for_a_key_and_the_menu_paints_its_cells)
             EXPECT_EQ(pop_num, 1) << "the title window is closed";
         })
         .key(27);
-    EXPECT_EQ(run(quillmar_main), 0);
+    EXPECT_EQ(play(quillmar_main), 0);
     EXPECT_EQ(attr_at(40, 12), 7);
     EXPECT_EQ(text_at(1, 1, 80), std::string(80, ' '));
 }
@@ -111,7 +111,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     make_file_names();
     for (const row& r : rows) {
         keys = headless_backend();
-        pop_num = 0;
+        reset_windows();
         for (int code : r.extended)
             keys.ext(code);
         keys.text(r.plain).key('0');
@@ -134,9 +134,9 @@ TEST_F(startup_test, password_check)
         {"secret", "secret\r", -1},
         {"secret", "Secret\rsecreX\rsecrex\r", 0},  // three wrong tries end silently
         {"secret",
-         "\x08sex\x08\x08"
+         "\x08sex\x08"
          "cret\r",
-         -1},                              // Backspace on an empty line does nothing
+         -1},  // Backspace on an empty line does nothing, and takes back a typed character
         {"secret", "nope\rsecret\r", -1},  // the second try passes
         {twenty.c_str(), twenty, -1},      // compared at the twentieth, without Enter
         {"secret", "\x1b", 0},             // Esc ends the run
@@ -144,11 +144,11 @@ TEST_F(startup_test, password_check)
     for (const row& r : rows) {
         SCOPED_TRACE(r.typed);
         keys = headless_backend();
-        pop_num = 0;
+        reset_windows();
         store_password(r.stored);
         open_title_window();
         keys.text(r.typed);
-        int status = run([] {
+        int status = play([] {
             get_password();
             throw program_ended{-1};
         });
@@ -182,6 +182,6 @@ TEST_F(startup_test, password_screen_shows_stars_on_a_cleared_line)
             EXPECT_EQ(attr_at(31, 15), 119);
             EXPECT_EQ(keys.cursor_col, 31);
         });
-    run(get_password);
+    play_waiting(get_password);
 }
 }  // namespace

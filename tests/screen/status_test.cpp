@@ -63,7 +63,7 @@ TEST_F(status_test, hide_parks_on_the_window_start_and_highlights_keep_character
         EXPECT_EQ(keys.cursor_col, 10);
         EXPECT_EQ(keys.cursor_row, 4);
     });
-    run([] { get_key(); });
+    play_waiting([] { get_key(); });
 
     for (int col = 1; col <= 80; ++col)
         put_cell(col, 8, static_cast<unsigned char>('a' + col % 26), 0x70);

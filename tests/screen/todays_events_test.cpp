@@ -31,8 +31,9 @@ protected:
     // three due, dated 12/20, 12/21 and 12/22/26, and one on 12/30/26.
     void given_three_due(const std::string& baker_next = "12/21/26")
     {
-        baker = make_contact("Baker Inc", baker_next, "Likes email");
-        contacts = {make_contact("Able Co"), baker, make_contact("Cole Ltd")};
+        baker = contact("Baker Inc", baker_next);
+        put_text(baker.notes, "Likes email");
+        contacts = {contact("Able Co"), baker, contact("Cole Ltd")};
         given_family(contacts, {one, two, three, later});
     }
 
@@ -227,7 +228,7 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_an_event_remo
         EXPECT_EQ(list_window.text(1, 4, 10), " Company: ");
         EXPECT_EQ(list_window.text(11, 4, 49), std::string(baker.company, 49));
         EXPECT_EQ(list_window.text(11, 5, 14), std::string(baker.phone, 14));
-        EXPECT_EQ(list_window.text(50, 5, 2), "IL");
+        EXPECT_EQ(list_window.text(50, 5, 2), std::string(baker.state, 2));
         EXPECT_EQ(list_window.text(11, 7, 49), std::string(baker.contact, 49));
         EXPECT_EQ(list_window.text(2, 10, 8), "   Last:");
         EXPECT_EQ(list_window.text(11, 10, 12), std::string(12, ' '));
@@ -265,9 +266,9 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_an_event_remo
     const e follow_up = event_of("Baker Inc", "01/05/27", "Follow up");
     EXPECT_EQ(file_bytes(), bytes_of({one, three, later, follow_up}));
     profile called = baker;
-    set_field(called.notes, "Rang. Likes email");
-    set_field(called.next, "01/05/27 Tue");
-    set_field(called.last, today_text);
+    put_text(called.notes, "Rang. Likes email");
+    put_text(called.next, "01/05/27 Tue");
+    put_text(called.last, today_text);
     EXPECT_EQ(contact_bytes(), contact_bytes_of({contacts[0], called, contacts[2]}));
     EXPECT_EQ(confirm, 1);
 }
@@ -333,8 +334,8 @@ TEST_F(todays_events_test, the_call_removes_the_called_event_wherever_the_new_on
         play(run_today);
         EXPECT_EQ(stored(), r.after);
         profile called = baker;
-        set_field(called.next, r.next_after);
-        set_field(called.last, today_text);
+        put_text(called.next, r.next_after);
+        put_text(called.last, today_text);
         EXPECT_EQ(contact_bytes(), contact_bytes_of({contacts[0], called, contacts[2]}));
     }
 }
@@ -369,8 +370,8 @@ TEST_F(todays_events_test, esc_in_the_call_screen_writes_nothing_and_keeps_the_h
 
 TEST_F(todays_events_test, a_due_event_of_an_unknown_company_cannot_be_called)
 {
-    given_family({make_contact("Acme Tools")}, {event_of("acme tools", "12/21/26", "lower case"),
-                                                event_of("Acme Tools", "12/22/26", "ok")});
+    given_family({contact("Acme Tools")}, {event_of("acme tools", "12/21/26", "lower case"),
+                                           event_of("Acme Tools", "12/22/26", "ok")});
     const std::string contacts_before = contact_bytes(), events_before = file_bytes();
     keys.ext(scan::alt_c)
         .then([&] {
@@ -451,9 +452,9 @@ TEST_F(todays_events_test, alt_c_in_the_browser_calls_the_contact_shown_and_keep
     const e follow_up = event_of("Baker Inc", "01/05/27", "Follow up");
     EXPECT_EQ(file_bytes(), bytes_of({one, two, three, later, follow_up}));
     profile called = baker;
-    set_field(called.notes, "Rang. Likes email");
-    set_field(called.next, "01/05/27 Tue");
-    set_field(called.last, today_text);
+    put_text(called.notes, "Rang. Likes email");
+    put_text(called.next, "01/05/27 Tue");
+    put_text(called.last, today_text);
     EXPECT_EQ(contact_bytes(), contact_bytes_of({contacts[0], called, contacts[2]}));
 }
 

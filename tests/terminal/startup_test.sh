@@ -55,10 +55,10 @@ screen | grep -qF "ERROR!  Program directory is not set correctly.  Please run s
   fail "no emergency text"
 
 echo "case: the build check finds a changed default"
-"$SETTINGS_CHECK" verify-quillmar "$QUILLMAR_EXE" >/dev/null || fail "the built program fails its check"
+"$SETTINGS_CHECK" verify quillmar.exe "$QUILLMAR_EXE" >/dev/null || fail "the built program fails its check"
 cp "$QUILLMAR_EXE" "$work/patched.exe"
 patch "$work/patched.exe" 94670 $'\x07'
-if "$SETTINGS_CHECK" verify-quillmar "$work/patched.exe" >/dev/null 2>&1; then
+if "$SETTINGS_CHECK" verify quillmar.exe "$work/patched.exe" >/dev/null 2>&1; then
   fail "a changed confirm word passed the check"
 fi
 echo "all cases passed"

@@ -20,53 +20,16 @@
 #include "core/text.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
+#include "tests/screen/contact_builder.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace fs = std::filesystem;
 using names = std::vector<std::string>;
 
 namespace {
-void put_text(char* field, std::size_t size, const std::string& text)
-{
-    std::memset(field, ' ', size - 1);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-    field[size - 1] = '\0';
-}
-
-// A well-formed contact whose other fields are made from its company, so a record that lands
-// with the wrong neighbour's bytes shows.
-profile contact(const std::string& company)
-{
-    profile p;
-    put_text(p.company, sizeof p.company, company);
-    put_text(p.street, sizeof p.street, "1 " + company + " Street");
-    put_text(p.city, sizeof p.city, "City of " + company);
-    put_text(p.state, sizeof p.state, "NY");
-    put_text(p.zip, sizeof p.zip, "10001");
-    put_text(p.phone, sizeof p.phone, "(212) 555-0100");
-    put_text(p.contact, sizeof p.contact, "Boss of " + company);
-    put_text(p.direct, sizeof p.direct, "(212) 555-0101");
-    put_text(p.fax, sizeof p.fax, "(212) 555-0102");
-    put_text(p.initial, sizeof p.initial, "01/02/95 Mon");
-    put_text(p.written, sizeof p.written, "");
-    put_text(p.next, sizeof p.next, "");
-    put_text(p.last, sizeof p.last, "");
-    put_text(p.notes, sizeof p.notes, "Notes on " + company);
-    return p;
-}
-
-std::string bytes_of(const profile& p) { return {reinterpret_cast<const char*>(&p), sizeof p}; }
-
 std::string trimmed(const char* field)
 {
     return {field, static_cast<std::size_t>(find_end(field))};
-}
-
-std::string list_line(const std::string& company)
-{
-    std::string line = company;
-    line.resize(49, ' ');
-    return line + "\r\r\n";
 }
 
 e an_event(const std::string& date, const std::string& company, const std::string& comment)

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings.h"
+#include "core/settings_slots.h"
 
 namespace {
 std::string digest_of(const std::string& typed20)
@@ -26,7 +26,7 @@ TEST(password_test, the_default_stored_password_is_the_digest_of_twenty_blanks)
     EXPECT_EQ(digest_of(std::string(20, ' ')),
               std::string(reinterpret_cast<const char*>(expected), 20));
     unsigned char shipped[password_digest_length];
-    copy_setting(shipped, settings_block().password, sizeof shipped);
+    quillmar_block().copy(qm_slot::password, shipped, sizeof shipped);
     EXPECT_EQ(std::memcmp(shipped, expected, sizeof shipped), 0);
 }
 

@@ -78,7 +78,7 @@ TEST(fd_bytes, end_of_input_is_lost_but_a_quiet_terminal_and_a_wake_up_are_not)
             got += read_until_nothing(in, r.wait_ms);  // the first look may only see the wake-up
         EXPECT_EQ(got, r.typed);
         EXPECT_EQ(in.lost(), r.lost);
-        EXPECT_EQ(in.waiting(), r.lost) << "a lost input reads at once; a quiet one waits";
+        EXPECT_EQ(in.waiting(0), r.lost) << "a lost input reads at once; a quiet one waits";
         EXPECT_EQ(in.next(0), -1);
     }
 }

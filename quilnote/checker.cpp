@@ -1,0 +1,105 @@
+#include "quilnote/checker.h"
+
+#include <string>
+
+#include "core/dates.h"
+#include "core/due_events.h"
+#include "core/program_file.h"
+#include "core/settings_slots.h"
+#include "core/text.h"
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/termination.h"
+#include "quilnote/state.h"
+#include "quilnote/waiting.h"
+
+namespace {
+constexpr const char* usage_texts[] = {
+    "\nUSAGE: quilnote [-h] [directory]",
+    "\n\n-h\n  help option which displays this",
+    "\ndirectory\n",
+    "  specifies which directory to search for the Quillmar data files.  If",
+    "\n  omitted, searches the last directory specified.  c:\\quillmar\\data",
+    "\n  is the default.\n",
+};
+
+// "-" starts an option. So does "/", as DOS switches go (/?), unless the text is the host path
+// of a directory.
+bool asks_for_usage(const char* arg)
+{
+    return arg[0] == '-' || (arg[0] == '/' && !dos_is_dir(arg));
+}
+
+// The remembered directory: the text of the field up to its NUL, trailing blanks removed.
+std::string remembered_dir()
+{
+    char field[100];
+    quilnote_block().copy(qn_slot::remembered_dir, field, sizeof field);
+    field[sizeof field - 1] = '\0';
+    std::string dir = field;
+    dir.resize(static_cast<std::size_t>(find_end(dir.c_str())));
+    return dir;
+}
+
+[[noreturn]] void scan()
+{
+    for (const std::string& name : dos_find(".", "*.evn")) {
+        say(("Checking " + name + "\n\r").c_str());
+        if (has_due_event(name.c_str(), today))
+            waiting(name.c_str());
+    }
+    leave();
+}
+}  // namespace
+
+void say(const char* text)
+{
+    checker_lines += text;
+    current_backend().write_stdout(text);
+}
+
+void leave()
+{
+    dos_change_dir(old_dir);
+    end_program(0);
+}
+
+void new_dir(const char* dir)
+{
+    // The field holds the text, its NUL and blanks in 99 bytes: a longer text is searched but
+    // not remembered.
+    std::string field = dir;
+    if (field.size() >= 99)
+        return;
+    field += '\0';
+    field.resize(99, ' ');
+    const slot_change change{qn_slot::remembered_dir, field};
+    write_slots(this_exe, quilnote_settings, {&change, 1});
+}
+
+void check_events(int argc, char** argv)
+{
+    get_today();
+    quilnote_block().copy(qn_slot::quillmar, quillmar, sizeof quillmar);
+    dos_current_dir().copy(old_dir, sizeof old_dir - 1);
+    const char* argument = argc > 1 ? argv[1] : nullptr;
+    if (argument != nullptr && asks_for_usage(argument)) {
+        for (const char* text : usage_texts)
+            say(text);
+        end_program(0);
+    }
+    say("Type quilnote -h for instructions\n");
+    std::string dir = remembered_dir();
+    bool given = argument != nullptr && dir != argument;
+    if (given)
+        dir = argument;
+    if (!dos_change_dir(dir)) {
+        // Only a directory that exists is remembered, so a mistyped one costs one run. The line
+        // is ended: DOS began a new line for its prompt, a Linux shell does not.
+        say("\nERROR: invalid directory specified.\n");
+        end_program(0);
+    }
+    if (given)
+        new_dir(dir.c_str());
+    scan();
+}

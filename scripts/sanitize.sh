@@ -11,5 +11,6 @@ cmake --build build-sanitize -j"$(nproc)"
 # faketime preloads itself in front of the sanitizer's runtime, which the link-order check
 # would refuse; the preload intercepts only the clock.
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"

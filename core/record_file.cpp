@@ -1,5 +1,6 @@
 #include "core/record_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -58,7 +59,71 @@ layout plan(uint32_t total, const record_change& change)
 }  // namespace
 
 void (*record_file_before_replace)() = nullptr;
+void (*record_file_after_replace)() = nullptr;
 
+namespace {
+// The new content of `target` (a host path with its symlinks resolved), written beside it. Unless
+// it is committed, the file goes again.
+class replacement {
+public:
+    explicit replacement(const std::string& target, unsigned new_mode = 0644) : target_(target)
+    {
+        if (file_.open_unique(target, new_mode))
+            scratch_ = file_.host_name();
+    }
+    ~replacement()
+    {
+        file_.close();
+        if (!done_ && !scratch_.empty())
+            dos_remove(scratch_);
+    }
+    replacement(const replacement&) = delete;
+    replacement& operator=(const replacement&) = delete;
+
+    dos_file& file() { return file_; }
+
+    // Flushes the new content and gives it the target's name. False, with the target as it was,
+    // when any of it failed. `watched`: the moments around the rename call the test hooks.
+    bool commit(bool written, bool watched)
+    {
+        written = written && file_.is_open() && file_.sync();
+        file_.close();
+        if (!written)
+            return false;
+        if (watched && record_file_before_replace)
+            record_file_before_replace();
+        if (!dos_replace(scratch_, target_))
+            return false;
+        done_ = true;
+        if (watched && record_file_after_replace)
+            record_file_after_replace();
+        return true;
+    }
+
+private:
+    std::string target_;
+    dos_file file_;
+    std::string scratch_;
+    bool done_ = false;
+};
+
+// Where a file is replaced: at the end of its symlinks, so that a link stays a link; a name that
+// leads nowhere yet is made as it stands.
+std::string real_target(const std::string& dos_name)
+{
+    std::string target = dos_real_path(dos_name);
+    return target.empty() ? host_path(dos_name) : target;
+}
+
+// Opens an existing record file for the change, which checks that this user may write it (a
+// rename would need only the directory's permission). A missing file is an empty one; any other
+// failure stops the change.
+bool open_for_change(const record_file& file, dos_file& old_file, bool& exists)
+{
+    exists = old_file.open(file.name, "r+b");
+    return exists || old_file.error() == ENOENT;
+}
+}  // namespace
 uint32_t record_count(const record_file& file)
 {
     dos_file in(file.name, "rb");
@@ -75,17 +140,40 @@ bool read_record(const record_file& file, uint32_t n, void* out)
 bool write_record(const record_file& file, uint32_t n, const void* in)
 {
     critical_section whole_record;
-    dos_file out(file.name, "r+b");
-    if (!out.is_open())
-        out.open(file.name, "wb");
-    return out.is_open() && n >= 1 && out.seek(byte_of(file, n)) && out.write(in, file.size);
+    if (n < 1)
+        return false;
+    dos_file out;
+    if (!out.open(file.name, "r+b")) {
+        // Only a file that is not there at all is made, and only for its first record.
+        if (out.error() != ENOENT || n != 1 || !out.open(file.name, "ab"))
+            return false;
+    }
+    const long at = byte_of(file, n);
+    const long before = out.length();
+    if (at > before)
+        return false;  // no gap before the record
+    std::vector<char> old(file.size);
+    std::size_t kept = 0;
+    if (at < before && out.seek(at))
+        kept = out.read(old.data(), file.size);
+    if (out.seek(at) && out.write(in, file.size))
+        return true;
+    // Put back what the record covered and cut off what it added.
+    if (kept > 0 && out.seek(at))
+        out.write(old.data(), kept);
+    if (out.length() > before)
+        out.truncate(before);
+    return false;
 }
 
 bool change_records(const record_file& file, const record_change& change)
 {
     critical_section whole_change;  // a TERM or HUP waits until the file is whole again
-    dos_file old_file(file.name, "rb");
-    long old_length = old_file.is_open() ? old_file.length() : 0;
+    dos_file old_file;
+    bool exists = false;
+    if (!open_for_change(file, old_file, exists))
+        return false;
+    long old_length = exists ? old_file.length() : 0;
     uint32_t total = static_cast<uint32_t>(old_length / file.size);
     if (change.removed > total)
         return false;
@@ -94,7 +182,8 @@ bool change_records(const record_file& file, const record_change& change)
         return false;
 
     layout order = plan(total, change);
-    dos_file scratch(file.scratch, "wb");
+    replacement next(real_target(file.name));
+    dos_file& scratch = next.file();
     if (!scratch.is_open())
         return false;
     bool written = true;
@@ -108,16 +197,12 @@ bool change_records(const record_file& file, const record_change& change)
     long tail = old_length - static_cast<long>(total) * file.size;
     if (written && tail > 0)
         written = scratch.copy_from(old_file, static_cast<long>(total) * file.size, tail);
-    written = written && scratch.sync();
-    scratch.close();
     old_file.close();
-    if (written && record_file_before_replace)
-        record_file_before_replace();
-    if (!written || !dos_replace(file.scratch, file.name)) {
-        empty_file(file.scratch);
+    if (!next.commit(written, true))
         return false;
-    }
-    return empty_file(file.scratch);
+    // The change is made; the shared scratch file only keeps the empty state users know.
+    empty_scratch(file.scratch);
+    return true;
 }
 
 bool insert_record(const record_file& file, uint32_t n, const void* in)
@@ -133,8 +218,31 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
     return at_end ? write_record(file, n, in) : change_records(file, {0, in, n});
 }
 
-bool empty_file(const std::string& dos_name)
+bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
 {
-    dos_file out(dos_name, "wb");
-    return out.is_open();
+    critical_section whole_file;
+    replacement next(real_target(dos_name));
+    return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
+}
+
+bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)
+{
+    critical_section whole_copy;
+    dos_file source(from, "rb");
+    replacement next(real_target(to), new_mode);
+    dos_file& copy = next.file();
+    return copy.is_open() &&
+           next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
+}
+
+bool empty_file(const std::string& dos_name, unsigned new_mode)
+{
+    dos_file out;
+    return out.open(dos_name, "wb", new_mode);
+}
+
+bool empty_scratch(const std::string& dos_name)
+{
+    dos_file out;
+    return out.open_scratch(dos_name, "wb");
 }

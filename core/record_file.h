@@ -1,18 +1,25 @@
 // Files of fixed-size records with no header: record n (1-based) starts at byte (n - 1) x size.
 //
-// Changes that shift records never do it in place. The new sequence is written to a scratch file
-// beside the record file, flushed to the disk, and then takes the record file's name in one
-// rename, so at every moment the disk holds either the old file or the whole new one. The scratch
-// file is left behind empty. Bytes after the last whole record of a damaged file are kept at the
-// end.
+// Changes that shift records never do it in place. The new sequence is written to a file of its
+// own beside the record file (created exclusively under a fresh name, with the record file's
+// mode and owner), flushed to the disk, and then takes the record file's name in one rename, so
+// at every moment the disk holds either the old file or the whole new one. A record file that is
+// a symlink is replaced at the link's target, so the link stays a link. The shared scratch file
+// (temp.tmp) is left behind empty, as the old program left it. Bytes after the last whole record
+// of a damaged file are kept at the end.
+//
+// A change that fails leaves the files as they were: a record file this user may not write is
+// not replaced, a record file that cannot be opened is never taken for an empty one, and a
+// record that could not be appended whole is cut off again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 struct record_file {
     std::string name;     // DOS name of the record file
-    std::string scratch;  // DOS name of the scratch file, in the same directory
+    std::string scratch;  // DOS name of the shared scratch file, emptied after each change
     uint32_t size;        // bytes per record
 };
 
@@ -21,7 +28,8 @@ uint32_t record_count(const record_file& file);
 
 // Reads record n into `out` (size bytes); false when it is not there whole.
 bool read_record(const record_file& file, uint32_t n, void* out);
-// Writes record n in place, or appends it when n is one past the last record.
+// Writes record n in place, or appends it when n is one past the last record (a missing file gets
+// its record 1). Never truncates: on failure the file has its old bytes and length again.
 bool write_record(const record_file& file, uint32_t n, const void* in);
 
 // One change to the sequence of records. `removed` is the number of the record taken out (0:
@@ -39,9 +47,20 @@ bool change_records(const record_file& file, const record_change& change);
 // appended; anywhere else the records after it shift through change_records.
 bool insert_record(const record_file& file, uint32_t n, const void* in);
 
-// Called after the new sequence is on the disk and before it takes the record file's name; tests
-// end the process here to see what a crash at that moment leaves.
-extern void (*record_file_before_replace)();
+// Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
+bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
-// Creates or empties a file.
-bool empty_file(const std::string& dos_name);
+// Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
+// opened gives an empty file, and a new `to` gets the permission bits `new_mode`.
+bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
+
+// Called by change_records after the new sequence is on the disk and before it takes the record
+// file's name, and right after it has taken it; tests end the process here to see what a crash at
+// that moment leaves.
+extern void (*record_file_before_replace)();
+extern void (*record_file_after_replace)();
+
+// Creates or empties a file; a new one gets the permission bits `new_mode`.
+bool empty_file(const std::string& dos_name, unsigned new_mode = 0644);
+// Creates or empties the shared scratch file, never writing through a symlink planted there.
+bool empty_scratch(const std::string& dos_name);

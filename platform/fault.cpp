@@ -37,7 +37,7 @@ fault_answer report_fault(fault_device device, int error)
                                                            : fault_answer::ignore;
 }
 
-bool is_fault(int error, bool creating)
+bool is_fault(int error, file_use use)
 {
     switch (error) {
     case EIO:
@@ -48,8 +48,11 @@ bool is_fault(int error, bool creating)
     case ENODEV:
     case ESTALE:
     case EFBIG: return true;
+    case EINTR:
+    case EEXIST:
+        return false;  // a name taken already is an answer to the caller, who picks another
     case ENOENT:
-    case ENOTDIR: return creating;
-    default: return false;
+    case ENOTDIR: return use == file_use::creating;
+    default: return use != file_use::reading;  // EACCES, EPERM, EISDIR, ELOOP, ...
     }
 }

@@ -17,7 +17,14 @@ void install_fault_handler(fault_handler handler);  // nullptr: faults are ignor
 // Asks the handler about a fault with errno `error`. Abort ends the program here (status 1).
 fault_answer report_fault(fault_device device, int error);
 
-// True when errno `error` is a device or disk fault rather than an ordinary failure (a missing
-// file is ordinary). `creating` says the operation makes or writes a file, where a missing
-// directory counts as a vanished disk.
-bool is_fault(int error, bool creating);
+// What an operation does with a file, which decides which failures are faults.
+enum class file_use {
+    reading,   // only a failing device is a fault; a missing or unreadable file is ordinary
+    writing,   // a file that exists is changed: every failure but a missing file is a fault
+    creating,  // a name is made, replaced or removed: every failure but a name that is taken
+               // already is a fault (a missing directory is a vanished disk)
+};
+
+// True when errno `error` is a device or disk fault for an operation of this kind rather than an
+// ordinary failure.
+bool is_fault(int error, file_use use);

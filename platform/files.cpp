@@ -116,7 +116,7 @@ constexpr open_mode open_modes[] = {
 
 // Repeats a failed operation for as long as the user answers retry to its fault.
 template <typename Operation>
-auto with_fault_retry(bool creating, Operation operation)
+auto with_fault_retry(file_use use, Operation operation)
 {
     for (;;) {
         auto result = operation();
@@ -125,7 +125,7 @@ auto with_fault_retry(bool creating, Operation operation)
         int error = errno;
         if (error == EINTR)
             continue;
-        if (!is_fault(error, creating) ||
+        if (!is_fault(error, use) ||
             report_fault(fault_device::disk, error) != fault_answer::retry) {
             errno = error;
             return result;
@@ -175,22 +175,90 @@ std::string host_path(const std::string& dos_path)
 
 bool dos_file::open(const std::string& dos_path, const char* mode)
 {
+    return open_with(dos_path, mode, 0, -1);
+}
+
+bool dos_file::open(const std::string& dos_path, const char* mode, unsigned new_mode)
+{
+    return open_with(dos_path, mode, 0, static_cast<int>(new_mode & 07777));
+}
+
+bool dos_file::open_with(const std::string& dos_path, const char* mode, int extra_flags,
+                         int new_mode)
+{
     close();
+    error_ = EINVAL;
     for (const open_mode& candidate : open_modes) {
         if (std::strcmp(candidate.name, mode) != 0)
             continue;
         text_ = candidate.text;
-        bool creating = (candidate.flags & O_CREAT) != 0;
+        const int flags = candidate.flags | extra_flags;
+        file_use use = (flags & O_CREAT) != 0            ? file_use::creating
+                       : (flags & O_ACCMODE) != O_RDONLY ? file_use::writing
+                                                         : file_use::reading;
+        bool made = false;
         // The name is looked up again on each retry: a directory put back
         // while the fault window was up may be spelt in another case.
-        fd_ = with_fault_retry(creating, [&] {
+        fd_ = with_fault_retry(use, [&] {
             path_ = host_path(dos_path);
-            mode_t permissions = (candidate.flags & O_EXCL) != 0 ? 0600 : 0644;
-            return ::open(path_.c_str(), candidate.flags | O_CLOEXEC, permissions);
+            struct stat before {};
+            made = (flags & O_CREAT) != 0 && lstat(path_.c_str(), &before) != 0;
+            mode_t permissions = (flags & O_EXCL) != 0 ? 0600 : 0644;
+            return ::open(path_.c_str(), flags | O_CLOEXEC, permissions);
         });
+        error_ = fd_ >= 0 ? 0 : errno;
+        if (fd_ >= 0 && made && new_mode >= 0)
+            fchmod(fd_, static_cast<mode_t>(new_mode));
         return fd_ >= 0;
     }
     return false;
+}
+
+bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
+{
+    close();
+    text_ = false;
+    struct stat like {};
+    bool has_model = stat(beside.c_str(), &like) == 0;
+    fd_ = with_fault_retry(file_use::creating, [&] {
+        // O_EXCL on a fresh name: nothing of that name, not even a symlink, is opened.
+        std::string name = beside + ".qm-XXXXXX";
+        int fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            path_ = name;
+        return fd;
+    });
+    error_ = fd_ >= 0 ? 0 : errno;
+    if (fd_ < 0)
+        return false;
+    if (has_model) {
+        if (fchown(fd_, like.st_uid, like.st_gid) != 0 &&
+            fchown(fd_, static_cast<uid_t>(-1), like.st_gid) != 0) {
+            // Only the owner's own groups are allowed; the file stays this user's.
+        }
+        fchmod(fd_, like.st_mode & 07777);
+    } else {
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));
+    }
+    return true;
+}
+
+bool dos_file::open_scratch(const std::string& dos_path, const char* mode)
+{
+    const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
+    struct stat entry {};
+    std::string path = host_path(dos_path);
+    if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
+        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+    // Opened without following a link or waiting for a pipe's reader, should one come back.
+    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK, -1))
+        return false;
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close();
+        return false;
+    }
+    return true;
 }
 
 void dos_file::close()
@@ -220,7 +288,8 @@ std::size_t dos_file::read(void* buffer, std::size_t size)
             out[done++] = ch;
     }
     while (done < size) {
-        ssize_t got = with_fault_retry(false, [&] { return ::read(fd_, out + done, size - done); });
+        ssize_t got = with_fault_retry(file_use::reading,
+                                       [&] { return ::read(fd_, out + done, size - done); });
         if (got <= 0)
             break;
         char* end = out + done + got;
@@ -249,8 +318,8 @@ bool dos_file::write(const void* buffer, std::size_t size)
     }
     std::size_t done = 0;
     while (done < size) {
-        ssize_t put =
-            with_fault_retry(true, [&] { return ::write(fd_, data + done, size - done); });
+        ssize_t put = with_fault_retry(file_use::writing,
+                                       [&] { return ::write(fd_, data + done, size - done); });
         if (put < 0)
             return false;
         if (put == 0) {  // a full disk that reports no error: treat it as the fault it is
@@ -280,9 +349,12 @@ long dos_file::length()
     return static_cast<long>(info.st_size);
 }
 
+bool dos_file::truncate(long length) { return fd_ >= 0 && ::ftruncate(fd_, length) == 0; }
+
 bool dos_file::fill()
 {
-    ssize_t got = with_fault_retry(false, [&] { return ::read(fd_, ahead_, sizeof ahead_); });
+    ssize_t got =
+        with_fault_retry(file_use::reading, [&] { return ::read(fd_, ahead_, sizeof ahead_); });
     ahead_pos_ = 0;
     ahead_end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     return ahead_end_ > 0;
@@ -313,7 +385,7 @@ bool dos_file::read_line(std::string& line, std::size_t max)
 
 bool dos_file::sync()
 {
-    return fd_ >= 0 && with_fault_retry(true, [&] { return ::fsync(fd_); }) == 0;
+    return fd_ >= 0 && with_fault_retry(file_use::writing, [&] { return ::fsync(fd_); }) == 0;
 }
 
 bool dos_file::copy_from(dos_file& from, long offset, long count)
@@ -324,22 +396,29 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
     from.ahead_pos_ = from.ahead_end_ = 0;
     off_t in_at = offset;
     while (count > 0) {
-        ssize_t moved = with_fault_retry(true, [&] {
-            return ::copy_file_range(from.fd_, &in_at, fd_, nullptr,
-                                     static_cast<std::size_t>(count), 0);
-        });
+        ssize_t moved =
+            ::copy_file_range(from.fd_, &in_at, fd_, nullptr, static_cast<std::size_t>(count), 0);
         if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                           errno == EOPNOTSUPP || errno == EBADF))
             break;  // not offered for this pair of files: copy through a buffer below
-        if (moved <= 0)
-            return false;
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0) {
+            int error = errno;
+            if (!is_fault(error, file_use::writing) ||
+                report_fault(fault_device::disk, error) != fault_answer::retry)
+                return false;
+            continue;
+        }
+        if (moved == 0)
+            return false;  // the source ended early
         count -= moved;
     }
     char block[65536];
     while (count > 0) {
         std::size_t want = std::min<std::size_t>(sizeof block, static_cast<std::size_t>(count));
-        ssize_t got =
-            with_fault_retry(false, [&] { return ::pread(from.fd_, block, want, in_at); });
+        ssize_t got = with_fault_retry(file_use::reading,
+                                       [&] { return ::pread(from.fd_, block, want, in_at); });
         if (got <= 0 || !write(block, static_cast<std::size_t>(got)))
             return false;
         in_at += got;
@@ -350,7 +429,8 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
 
 bool dos_file::lock()
 {
-    return fd_ >= 0 && with_fault_retry(false, [&] { return ::flock(fd_, LOCK_EX); }) == 0;
+    return fd_ >= 0 &&
+           with_fault_retry(file_use::reading, [&] { return ::flock(fd_, LOCK_EX); }) == 0;
 }
 
 bool dos_file::is_file_at(const std::string& dos_path)
@@ -370,15 +450,17 @@ int dos_file::mode()
 
 bool dos_file::set_mode(int mode)
 {
-    return fd_ >= 0 && mode >= 0 &&
-           with_fault_retry(true, [&] { return ::fchmod(fd_, static_cast<mode_t>(mode)); }) == 0;
+    return fd_ >= 0 && mode >= 0 && with_fault_retry(file_use::writing, [&] {
+                                        return ::fchmod(fd_, static_cast<mode_t>(mode));
+                                    }) == 0;
 }
 
 bool dos_replace(const std::string& from, const std::string& to)
 {
     std::string from_path = host_path(from);
     std::string to_path = host_path(to);
-    if (with_fault_retry(true, [&] { return ::rename(from_path.c_str(), to_path.c_str()); }) != 0)
+    if (with_fault_retry(file_use::creating,
+                         [&] { return ::rename(from_path.c_str(), to_path.c_str()); }) != 0)
         return false;
     // The rename itself lives in the directory: flush it so the new name survives a power cut.
     std::string dir = to_path.substr(0, to_path.find_last_of('/') + 1);
@@ -394,12 +476,55 @@ bool dos_link(const std::string& from, const std::string& to)
 {
     std::string from_path = host_path(from);
     std::string to_path = host_path(to);
-    return with_fault_retry(true, [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
+    return with_fault_retry(file_use::creating,
+                            [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
 }
 
 bool dos_remove(const std::string& dos_path)
 {
-    return with_fault_retry(false, [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;
+    return with_fault_retry(file_use::writing,
+                            [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;
+}
+
+unsigned dos_file_mode(const std::string& dos_path)
+{
+    struct stat info {};
+    return stat(host_path(dos_path).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool dos_writable(const std::string& dos_path)
+{
+    return faccessat(AT_FDCWD, host_path(dos_path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool dos_make_dirs(const std::string& dos_dir)
+{
+    auto is_dir = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    std::string target = host_path(dos_dir);
+    if (is_dir(target))
+        return true;
+    // The drive's own directory must be there already; only what lies inside it is made.
+    std::string root;
+    if (dos_dir.size() >= 2 && dos_dir[1] == ':')
+        root = host_path(dos_dir.substr(0, 2) + "\\");
+    else if (!dos_dir.empty() && dos_dir[0] == '\\')
+        root = host_path("\\");
+    else if (!dos_dir.empty() && dos_dir[0] == '/')
+        root = "/";
+    if (!root.empty() && (!is_dir(root) || target.compare(0, root.size(), root) != 0))
+        return false;
+    for (std::size_t slash = target.find('/', root.size() + 1);;
+         slash = target.find('/', slash + 1)) {
+        std::string part = target.substr(0, slash);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return is_dir(target);
 }
 
 bool dos_exists(const std::string& dos_path)

@@ -27,8 +27,22 @@ public:
     dos_file& operator=(const dos_file&) = delete;
 
     bool open(const std::string& dos_path, const char* mode);
+    // As open(), and a file that the writing modes make new gets the permission bits `new_mode`
+    // exactly (the user's umask does not apply: the bits come from a file the user set).
+    bool open(const std::string& dos_path, const char* mode, unsigned new_mode);
+    // Creates a file of its own beside the host file `beside` ("<beside>.qm-XXXXXX"), exclusively
+    // and never through a symlink, for writing, with the mode bits and, where permitted, the owner
+    // of `beside` (`new_mode` and this user's when it does not exist).
+    bool open_unique(const std::string& beside, unsigned new_mode = 0644);
+    // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
+    // name that is not a plain file (a symlink, a pipe) is replaced, never written through.
+    bool open_scratch(const std::string& dos_path, const char* mode);
     bool is_open() const { return fd_ >= 0; }
     void close();
+    // The errno of the last open() that failed (ENOENT: the file is not there).
+    int error() const { return error_; }
+    // The host path of the open file.
+    const std::string& host_name() const { return path_; }
 
     // Reads up to `size` bytes; returns how many were read (0 at the end or on failure).
     std::size_t read(void* buffer, std::size_t size);
@@ -37,6 +51,8 @@ public:
     bool write_text(const std::string& text) { return write(text.data(), text.size()); }
     bool seek(long position);
     long length();
+    // Cuts the file back to `length` bytes.
+    bool truncate(long length);
     // Reads one line of a text file without its line end, at most `max` characters (the rest of
     // a longer line is left for the next call). False at the end of the file.
     bool read_line(std::string& line, std::size_t max = 1024);
@@ -59,7 +75,10 @@ private:
     bool fill();
     void drop_read_ahead();
 
+    bool open_with(const std::string& dos_path, const char* mode, int extra_flags, int new_mode);
+
     int fd_ = -1;
+    int error_ = 0;
     bool text_ = false;
     std::string path_;  // host path, for messages
     // Read-ahead for read_line: bytes [ahead_pos_, ahead_end_) of ahead_ are the file's next.
@@ -68,6 +87,14 @@ private:
 };
 
 bool dos_remove(const std::string& dos_path);
+// The permission bits of a file, or 0 when it is not there.
+unsigned dos_file_mode(const std::string& dos_path);
+// Whether the system lets this user write the file or directory (false when it is not there).
+// Unlike dos_may_write(), root may write whatever the permission bits say.
+bool dos_writable(const std::string& dos_path);
+// Makes a directory with its missing parents, inside its drive only: a drive whose own directory
+// is missing gets nothing. True when the directory exists afterwards.
+bool dos_make_dirs(const std::string& dos_dir);
 // Gives `from` the name `to` in one step, replacing any file of that name, and makes the new
 // name last on the disk: at every moment `to` is either the old file or the whole new one.
 bool dos_replace(const std::string& from, const std::string& to);

@@ -64,6 +64,6 @@ int disk_fault()
 
 int dos_error_handler(int /*errval*/, int ax, int /*bp*/, int /*si*/)
 {
-    pop_up(20, 10, 40, 7, 4, 12, 1);
+    pop_up_reserved(20, 10, 40, 7, 4, 12, 1);
     return (ax & 0x8000) != 0 ? printer_fault() : disk_fault();
 }

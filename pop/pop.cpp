@@ -7,7 +7,7 @@
 #include "platform/termination.h"
 #include "platform/video.h"
 
-pop_info windows[POP_LEVELS];
+pop_info windows[POP_LEVELS + 1];
 int pop_num = 0;
 
 namespace {
@@ -23,7 +23,10 @@ constexpr const char* limit_message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
 {
     set_attr(15);
     cputs(limit_message);
-    end_program(0);
+    // Video memory alone never reaches the terminal once the program ends: say it there too.
+    print_closing_message(limit_message);
+    print_closing_message("\n");
+    end_program(1);
 }
 
 // The saved rectangle is (wide + 9) x (high + 4) cells; one that does not fit `image` would be
@@ -37,8 +40,11 @@ bool fits_save_buffer(int wide, int high)
 
 [[noreturn]] void window_too_large()
 {
+    const char* message = "WINDOW TOO LARGE FOR POP!!!";
     set_attr(15);
-    cputs("WINDOW TOO LARGE FOR POP!!!");
+    cputs(message);
+    print_closing_message(message);
+    print_closing_message("\n");
     end_program(1);
 }
 
@@ -117,12 +123,8 @@ void draw_shadow(int left, int top, int wide, int high)
     for (int col = left - 1; col <= left + wide + 4; ++col)
         set_cell_attr(col, top + high + 1, shadow_attr);
 }
-}  // namespace
-
-void pop_up(int left, int top, int wide, int high, int back, int bord, int style)
+void open_level(int left, int top, int wide, int high, int back, int bord, int style)
 {
-    if (pop_num == POP_LEVELS)
-        too_many_levels();
     if (!fits_save_buffer(wide, high))
         window_too_large();
     pop_info& level = windows[pop_num];
@@ -143,6 +145,22 @@ void pop_up(int left, int top, int wide, int high, int back, int bord, int style
     set_text_window(left, top, left + wide - 1, top + high - 1);
     clrscr();
     draw_shadow(left, top, wide, high);
+}
+
+}  // namespace
+
+void pop_up(int left, int top, int wide, int high, int back, int bord, int style)
+{
+    if (pop_num >= POP_LEVELS)
+        too_many_levels();
+    open_level(left, top, wide, high, back, bord, style);
+}
+
+void pop_up_reserved(int left, int top, int wide, int high, int back, int bord, int style)
+{
+    if (pop_num > POP_LEVELS)
+        too_many_levels();
+    open_level(left, top, wide, high, back, bord, style);
 }
 
 // Closing with no level open does nothing.

@@ -21,10 +21,16 @@ struct pop_info {
     int16_t att;                     // the text attribute before
 };
 
-extern pop_info windows[POP_LEVELS];  // entry k holds what level k + 1 covered
-extern int pop_num;                   // open levels
+// Entry k holds what level k + 1 covered. One entry more than the build's levels is kept for the
+// fault windows, so that a fault at any depth reaches its window.
+extern pop_info windows[POP_LEVELS + 1];
+extern int pop_num;  // open levels
 
+// Opens a level; past the build's levels the program ends with the limit message, which is also
+// printed on the terminal once it is given back, and a failing exit status.
 void pop_up(int left, int top, int wide, int high, int back, int bord, int style);
+// The same for the FILE ERROR and DEVICE ERROR windows, which may take the reserved level.
+void pop_up_reserved(int left, int top, int wide, int high, int back, int bord, int style);
 // The stack as a program starts: no level open, nothing saved. The screen is left as it is.
 void reset_windows();
 void clear_pop();

@@ -1,6 +1,7 @@
 #include "quillmar/startup.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/password.h"
 #include "core/settings_slots.h"
@@ -12,6 +13,7 @@
 #include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
+#include "quillmar/forms/family_notice.h"
 #include "quillmar/help.h"
 #include "quillmar/menu.h"
 #include "quillmar/state.h"
@@ -127,6 +129,19 @@ void end_run(int status_code)
     end_program(status_code);
 }
 
+void family_in_use_stop()
+{
+    while (pop_num > 0)
+        clear_pop();
+    set_text_window(1, 1, 80, 25);
+    set_attr(7);
+    clrscr();
+    const std::string text = "ERROR!  The data file " + family_label(family) +
+                             " is in use by another copy of Quillmar.\n\n";
+    print_closing_message(text.c_str());
+    end_program(1);
+}
+
 void get_password()
 {
     draw_password_screen();
@@ -147,12 +162,17 @@ void quillmar_main()
     show_title();
     wait_for_any_key();
     copy_return_address();
-    make_file_names();
+    // Opening the family may already write (its data directory, a rename cut short), so faults
+    // reach their windows from here on.
+    install_fault_handler(dos_error_handler);
+    family_opening opened = open_family(family);
+    if (!opened.opened)
+        family_in_use_stop();
     current = event_current = 1;
     if (password_on == 1)
         get_password();
     clear_pop();
-    install_fault_handler(dos_error_handler);
+    show_family_notices(opened);
     menu();
     end_run(0);
 }

@@ -14,5 +14,9 @@
 
 void get_password();
 
+// Another copy of Quillmar holds the family: says so on the terminal once the screen is cleared
+// and ends the program with a failing status.
+[[noreturn]] void family_in_use_stop();
+
 // Closes every window, clears the screen to light grey on black and ends the program.
 [[noreturn]] void end_run(int status);

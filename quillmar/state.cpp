@@ -20,7 +20,7 @@ char user_name[51], user_street[51], user_city[41], user_state[3], user_zip[11];
 char prog_dir[60], data_dir[60];
 
 char data_file[100], event_file[100], list_file[100], backup_contact_file[100];
-char backup_event_file[100], temp_file[100], help_file[100];
+char backup_event_file[100], temp_file[100], help_file[100], lock_file[100], journal_file[100];
 
 profile record;
 uint32_t current, total;
@@ -28,6 +28,13 @@ int new_data_file;
 e event;
 uint32_t event_current, event_total;
 int new_event_file;
+
+int family_read_only, list_stale;
+file_lock family_lock;
+int told_no_locks;
+printer_stream printing::printer;
+int16_t printing::line = 1;
+permission ok;
 
 int help_scr;
 int overwrite;
@@ -58,7 +65,7 @@ void reset_lower_layers()
     reset_windows();
     std::memset(stored, 0, sizeof stored);
     printer_error_flag = 0;
-    record_file_before_replace = nullptr;
+    record_file_before_replace = record_file_after_replace = nullptr;
     reset_console();
     std::memset(video_memory(), 0, screen_cells * 2);
     clear_fixed_date();
@@ -81,13 +88,20 @@ void reset_state()
     std::memset(prog_dir, 0, sizeof prog_dir);
     std::memset(data_dir, 0, sizeof data_dir);
     for (char* name : {data_file, event_file, list_file, backup_contact_file, backup_event_file,
-                       temp_file, help_file})
+                       temp_file, help_file, lock_file, journal_file})
         std::memset(name, 0, 100);
     record = profile{};
     event = e{};
     current = event_current = 1;
     total = event_total = 0;
     new_data_file = new_event_file = 1;
+    family_read_only = 0;
+    list_stale = 1;
+    family_lock.release();
+    told_no_locks = 0;
+    printing::printer.reset();
+    printing::line = 1;
+    ok = permission{};
     help_scr = 1;
     overwrite = 0;
     events.close();

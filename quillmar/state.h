@@ -14,7 +14,9 @@
 #include "core/dates.h"
 #include "core/record_file.h"
 #include "core/records.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 #include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
@@ -42,6 +44,8 @@ extern char backup_contact_file[100];  // copy of the contacts, refreshed by the
 extern char backup_event_file[100];    // removed with its family; nothing writes it
 extern char temp_file[100];            // scratch file of deletions, one per data directory
 extern char help_file[100];            // quillmar.hlp in the program directory
+extern char lock_file[100];            // held by the one program working on the family
+extern char journal_file[100];         // a contact rename in progress (old and new name)
 
 // Records and counts. Counts and numbers are 32-bit so large families never wrap.
 extern profile record;          // the current contact
@@ -53,6 +57,18 @@ extern uint32_t event_current;  // its 1-based number
 extern uint32_t event_total;    // events in the file
 extern int new_event_file;      // 1 when the event file has no whole record
 
+extern int family_read_only;   // 1: this user cannot change the family (no backup, no list refresh)
+extern int list_stale;         // 1: the company list may not match the contact file
+extern file_lock family_lock;  // held on the current family's lock file while the program is on it
+extern int told_no_locks;      // 1 once the user was told that the drive cannot lock the family
+// Printing, in a namespace of its own: `line` is the name of many a local and of the editors'
+// row-width parameter, and `printer` a fault device's, which must not hide them.
+namespace printing {
+extern printer_stream printer;  // the printer stream of the running report
+extern int16_t line;  // the body line the paper stands on (1: top of a page); kept across reports
+}  // namespace printing
+extern permission ok;  // the fields contact sheets print
+
 extern int help_scr;   // help page of the screen in control
 extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run
 
@@ -60,11 +76,13 @@ extern dos_file events;  // the event file while a screen reads it with load_eve
 
 // Kept by the lower layers (see the top of this file).
 extern char today[];                          // core: today's date text, set by the main menu
-extern pop_info windows[];                    // pop: what each open window level covered
+extern pop_info windows[];                    // pop: what each window level covered, the fault
+                                              // windows' reserved level last
 extern int pop_num;                           // pop: open window levels
 extern uint16_t stored[];                     // pop: the status line as store_status saved it
 extern int16_t printer_error_flag;            // pop: 1 after a printer fault was given up
 extern void (*record_file_before_replace)();  // core: crash hook of file rewrites, for tests
+extern void (*record_file_after_replace)();   // core: the same, right after the rename
 // Without a name here: the console's text window, attribute, cursor and half-read key
 // (reset_console), the video memory's cells, the clock's fixed date of the tests
 // (clear_fixed_date) and the fault handler that start-up installs. The terminal or headless back

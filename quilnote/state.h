@@ -18,9 +18,9 @@ extern std::string checker_lines;  // what the checker has written on standard o
 extern bool took_terminal;         // the prompt took the terminal over from plain output
 
 // Kept by the lower layers (see the top of this file).
-extern char today[16];                // core: today's date text, set at the start
-extern pop_info windows[POP_LEVELS];  // pop: what the one window level covered
-extern int pop_num;                   // pop: open window levels
+extern char today[16];      // core: today's date text, set at the start
+extern pop_info windows[];  // pop: the one window level, and the fault windows' reserved one
+extern int pop_num;         // pop: open window levels
 // Without a name here: the console's text window, attribute, cursor and half-read key
 // (reset_console), the video memory's cells and the clock's fixed date of the tests. The back
 // end and the signal handlers belong to the process, not to a run, and are left as they are.

@@ -14,6 +14,7 @@
 #include "quillmar/forms/event_forms.h"
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
+#include "quillmar/print/envelope.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
@@ -61,7 +62,8 @@ void nothing_to_do()
 }
 
 // Alt-C on a due event: the call screen for its contact, and the event removed when the call
-// was completed. `due` counts the due events.
+// was completed. `due` counts the due events; it is counted again, because the call may have
+// added a due event in front of the others.
 void call_for_event(uint32_t& due)
 {
     events.open(event_file, "rb");
@@ -86,7 +88,7 @@ void call_for_event(uint32_t& due)
             event_current = called;
             delete_event();
             confirm = saved_confirm;
-            --due;
+            due = count_due_events();
         }
     }
     legend();
@@ -199,6 +201,9 @@ void days_events()
                 uint32_t before = event_current;
                 add_event();
                 event_current = before;
+                // Counted again: an event dated before the others would otherwise push the last
+                // due one out of the list.
+                due = count_due_events();
             } else if (scan_code == scan::f12) {
                 uint32_t events_before = event_total;
                 delete_event();
@@ -210,6 +215,8 @@ void days_events()
                 show_contact();
             } else if (scan_code == scan::alt_c) {
                 call_for_event(due);
+            } else if (scan_code == scan::alt_p) {
+                print_envelope();
             }
         }
         if (due > 0)

@@ -6,10 +6,12 @@
 
 #include "core/record_file.h"
 #include "core/records.h"
+#include "core/rename_journal.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "quillmar/state.h"
 #include "quillmar/store/event_store.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
 constexpr uint32_t contact_size = sizeof(profile);
@@ -111,6 +113,23 @@ void for_each_line(const char* name, Take take)
         take(line);
 }
 
+// New files derived from the contact file (list, backup) get its permission bits, so a family the
+// user keeps private stays private.
+unsigned data_file_mode()
+{
+    unsigned mode = dos_file_mode(data_file);
+    return mode != 0 ? mode : 0644;
+}
+
+// Whether the list line of a record's company would equal the typed name, as check_duplicate
+// compares them (a line is always 49 characters long).
+bool same_as_list_line(const char* company, const char* name, std::size_t length)
+{
+    char line[line_size];
+    make_list_line(company, line);
+    return length == company_chars && std::memcmp(line, name, length) == 0;
+}
+
 char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Whether the upper-cased line, followed by its line feed, compares greater than `key` (an
@@ -188,44 +207,65 @@ void load_record(uint32_t n)
 
 bool save_record()
 {
+    if (!family_changeable())
+        return false;
     if (new_data_file == 1) {
         if (!insert_record(contacts(), 1, &record))
             return false;
         new_data_file = 0;
+        list_stale = 1;
         return true;
     }
-    list_companies();
+    // The place comes from the list, so it must be the list of this very file: a change is
+    // refused rather than made on a stale one (the failed rebuild has shown its FILE ERROR).
+    if (!list_companies())
+        return false;
     uint32_t c = insertion_place(record.company);
     if (!insert_record(contacts(), c, &record))
         return false;
     current = c;
+    list_stale = 1;
     return true;
 }
 
-bool rewrite_record() { return write_record(contacts(), current, &record); }
+bool rewrite_record() { return family_changeable() && write_record(contacts(), current, &record); }
 
 bool move_record()
 {
     critical_section contact_and_events;  // the events are renamed before a TERM ends the run
+    if (!family_changeable())
+        return false;
     profile old;
     if (!read_record(contacts(), current, &old))
         return false;
     uint32_t p = new_place(current);
+    // The intent goes to the disk first: a crash after the contact file took the new name and
+    // before every event followed is finished when the family is next opened.
+    if (!write_rename_journal(journal_file, old.company, record.company))
+        return false;
     bool written = p == current ? write_record(contacts(), current, &record)
                                 : change_records(contacts(), {current, &record, p});
-    if (!written)
+    if (!written) {
+        clear_rename_journal(journal_file);
         return false;
-    // The events follow only once the contact carries its new name, so a failed write leaves
-    // contact and events agreeing on the old one.
-    rename_events(old.company, record.company);
+    }
+    list_stale = 1;
     current = p;
+    // The events follow only once the contact carries its new name, so a failed write leaves
+    // contact and events agreeing on the old one. If they cannot all be renamed now, the journal
+    // stays and the next opening of the family finishes them.
+    if (rename_events(old.company, record.company))
+        clear_rename_journal(journal_file);
     return true;
 }
 
 bool delete_record()
 {
+    if (!family_changeable())
+        return false;
     if (current < 1 || current > total || !change_records(contacts(), {current, nullptr, 0}))
         return false;
+    list_stale = 1;
     --total;
     if (current > total)
         current = total;
@@ -236,17 +276,21 @@ bool delete_record()
     return true;
 }
 
-void list_companies()
+bool list_companies()
 {
+    if (family_read_only == 1)
+        return false;  // its contact file cannot change either; nothing to say at every refresh
     critical_section whole_list;
+    const unsigned mode = data_file_mode();
     if (new_data_file == 1) {
-        empty_file(list_file);
-        return;
+        list_stale = empty_file(list_file, mode) ? 0 : 1;
+        return list_stale == 0;
     }
+    list_stale = 1;
     dos_file data(data_file, "rb");
-    dos_file list(list_file, "wb");
-    if (!list.is_open())
-        return;
+    dos_file list;
+    if (!data.is_open() || !list.open(list_file, "wb", mode))
+        return false;
     uint32_t last = std::min(total, whole_records(data, contact_size));
     std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
     std::vector<char> lines(block_records * line_size);
@@ -254,27 +298,46 @@ void list_companies()
         uint32_t count = std::min(block_records, last - first + 1);
         std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
         if (data.read(records.data(), bytes) != bytes)
-            return;
+            return false;
         for (uint32_t k = 0; k < count; ++k)
             make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
                            lines.data() + k * line_size);
         if (!list.write(lines.data(), count * line_size))
-            return;
+            return false;
     }
+    list_stale = 0;
+    return true;
+}
+
+uint32_t find_company(const char* company)
+{
+    const char* end = static_cast<const char*>(std::memchr(company, '\0', company_chars));
+    std::size_t length = end ? static_cast<std::size_t>(end - company) : company_chars;
+    uint32_t found = 0;
+    if (list_stale == 1 && (family_read_only == 1 || !list_companies())) {
+        // No list to trust: the contact file itself answers.
+        dos_file data(data_file, "rb");
+        found = find_record(
+            data, 1, std::min(total, whole_records(data, contact_size)), false,
+            [&](uint32_t, const char* other) { return same_as_list_line(other, company, length); });
+    } else {
+        uint32_t count = 0;
+        for_each_line(list_file, [&](const list_line& line) {
+            ++count;
+            if (count > total)
+                return false;
+            if (line.length != length || std::memcmp(line.text, company, length) != 0)
+                return true;
+            found = count;
+            return false;
+        });
+    }
+    return found;
 }
 
 uint32_t check_duplicate()
 {
-    const char* end = static_cast<const char*>(std::memchr(record.company, '\0', company_chars));
-    std::size_t length = end ? static_cast<std::size_t>(end - record.company) : company_chars;
-    uint32_t count = 0, found = 0;
-    for_each_line(list_file, [&](const list_line& line) {
-        ++count;
-        if (line.length != length || std::memcmp(line.text, record.company, length) != 0)
-            return true;
-        found = count;
-        return false;
-    });
+    uint32_t found = find_company(record.company);
     if (found != 0)
         help_scr = duplicate_help;
     return found;
@@ -282,9 +345,6 @@ uint32_t check_duplicate()
 
 void copy_file(const char* from_name, const char* to_name)
 {
-    critical_section whole_copy;
-    dos_file to(to_name, "wb");
-    dos_file from(from_name, "rb");
-    if (to.is_open() && from.is_open())
-        to.copy_from(from, 0, from.length());
+    // Through a new file and a rename: a copy that fails (a full disk) leaves the old one whole.
+    replace_with_copy(from_name, to_name, data_file_mode());
 }

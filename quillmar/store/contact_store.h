@@ -11,10 +11,11 @@
 // `new_data_file` and the file names.
 //
 // Whatever changes the order or the number of records (an insertion before the end, a
-// re-placement, a deletion) writes the new sequence to the scratch file temp_file, flushes it to
-// the disk and renames it over the contact file, so a crash leaves either the old file or the
-// whole new one; temp_file is left behind empty. A partial record at the end of a damaged file is
-// never counted and stays at the end.
+// re-placement, a deletion) writes the new sequence to a file of its own beside the contact file,
+// flushes it to the disk and renames it over the contact file, so a crash leaves either the old
+// file or the whole new one; temp_file is left behind empty. A change that fails is refused
+// through the FILE ERROR window and leaves the files as they were. A partial record at the end of
+// a damaged file is never counted and stays at the end.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +25,16 @@ void load_record(uint32_t n);
 
 // Inserts `record` at its sorted place and sets `current` to its number (the first contact of a
 // family leaves `current` as the caller set it). The caller adds 1 to `total`. False, with the
-// file unchanged, when it could not be written.
+// file unchanged, when it could not be written or the company list it places by could not be
+// rebuilt.
 bool save_record();
 
 // Writes `record` over record `current`: the edit changed nothing the order depends on.
 bool rewrite_record();
 
 // Puts `record`, whose company was changed, at its new place instead of the old version at
-// `current`, gives its events the new company name and sets `current` to its new number.
+// `current`, gives its events the new company name and sets `current` to its new number. The
+// family's rename journal holds the intent until the events carry the new name.
 bool move_record();
 
 // Deletes record `current`; `total` goes down by one and `current` stays at most `total`. With
@@ -39,13 +42,21 @@ bool move_record();
 // surviving record of the file.
 bool delete_record();
 
-// Rebuilds the company name list from the contact file.
-void list_companies();
+// Rebuilds the company name list from the contact file. False, with `list_stale` set, when it
+// could not (the FILE ERROR window has said why).
+bool list_companies();
+
+// The number of the first contact whose company, as the list gives it, equals `company` exactly
+// (case and blanks count), or 0. A list that may be stale is rebuilt first; when it cannot be,
+// the contact file is searched.
+uint32_t find_company(const char* company);
 
 // The number of the first line of the list whose company equals `record`'s exactly (case and
-// blanks count), or 0. Finding one sets `help_scr` to the help page about duplicate names.
+// blanks count), or 0. Finding one sets `help_scr` to the help page about duplicate names. A
+// list that may be stale is rebuilt first; when it cannot be, the contact file is searched.
 uint32_t check_duplicate();
 
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
-// `from_name` cannot be opened, `to_name` is left empty.
+// `from_name` cannot be opened, `to_name` is left empty. A copy that fails leaves `to_name` as it
+// was.
 void copy_file(const char* from_name, const char* to_name);

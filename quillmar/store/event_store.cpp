@@ -6,11 +6,13 @@
 
 #include "core/dates.h"
 #include "core/due_events.h"
+#include "core/rename_journal.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/state.h"
 #include "quillmar/store/check_delete.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
 constexpr uint32_t event_size = sizeof(e);
@@ -57,18 +59,16 @@ private:
     uint32_t total_ = 0;
 };
 
-bool create_with_event()
-{
-    critical_section whole_record;
-    dos_file out(event_file, "wb");
-    return out.write(&event, event_size);
-}
+// The old content goes, but only once the new file is whole on the disk.
+bool create_with_event() { return replace_file(event_file, &event, event_size); }
 
 void remove_current()
 {
     status(1, 7, " @0@Deleting Event...");
     if (event_current == 0)
         return;  // no current event: a removal of record 0 would only copy the file
+    if (!family_changeable())
+        return;
     record_file file = event_records();
     if (!change_records(file, {event_current, nullptr, 0}))
         return;
@@ -97,6 +97,8 @@ void load_event(uint32_t num)
 
 void save_event()
 {
+    if (!family_changeable())
+        return;
     if (new_event_file == 1) {
         // No whole record yet: whatever the file held is dropped.
         if (!create_with_event())
@@ -120,6 +122,8 @@ void save_event()
 
 void move_event()
 {
+    if (!family_changeable())
+        return;
     uint32_t c = event_current;
     uint32_t p = c;
     {
@@ -158,30 +162,7 @@ void delete_event()
 
 uint32_t count_due_events() { return count_due(event_file, today); }
 
-// Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
-// place: the event file keeps its order and length.
-void rename_events(const char* old_name, const char* new_name)
+bool rename_events(const char* old_name, const char* new_name)
 {
-    if (new_event_file == 1)
-        return;
-    dos_file file(event_file, "r+b");
-    uint32_t last = std::min(
-        event_total, static_cast<uint32_t>(file.is_open() ? file.length() / event_size : 0));
-    constexpr uint32_t block_events = 256 * 1024 / event_size;  // about 256 KiB a read
-    std::vector<e> block(block_events);
-    for (uint32_t first = 1; first <= last; first += block_events) {
-        uint32_t count = std::min(block_events, last - first + 1);
-        std::size_t bytes = static_cast<std::size_t>(count) * event_size;
-        if (!file.seek(byte_of(first)) || file.read(block.data(), bytes) != bytes)
-            return;
-        for (uint32_t k = 0; k < count; ++k) {
-            e& event_record = block[k];
-            if (std::memcmp(event_record.company, old_name, company_chars) != 0)
-                continue;
-            std::memcpy(event_record.company, new_name, company_chars);
-            event_record.company[company_chars] = '\0';
-            if (!file.seek(byte_of(first + k)) || !file.write(&event_record, event_size))
-                return;
-        }
-    }
+    return new_event_file == 1 || rename_company_events(event_file, old_name, new_name);
 }

@@ -2,8 +2,8 @@
 // order (cmp_date, so the two-digit years run from 1994 to 2093); events of the same date stand
 // in the order they were put there.
 //
-// Every change that shifts records goes through the scratch file (temp.tmp) and one rename, so a
-// crash leaves either the old file or the whole new one, never the events in temp.tmp alone.
+// Every change that shifts records goes through a new file beside the event file and one rename,
+// so a crash leaves either the old file or the whole new one; temp.tmp is left empty.
 // Record numbers and byte positions are 32-bit.
 #pragma once
 
@@ -35,5 +35,6 @@ void delete_event();
 uint32_t count_due_events();
 
 // Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
-// place: the event file keeps its order and length.
-void rename_events(const char* old_name, const char* new_name);
+// place: the event file keeps its order and length. False when the event file could not be
+// written whole.
+bool rename_events(const char* old_name, const char* new_name);

@@ -1,12 +1,18 @@
 #include "quillmar/store/family_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
+#include "core/family_guard.h"
 #include "core/records.h"
 #include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
@@ -32,6 +38,14 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
     return count;
 }
 
+// Whether this user may change every file of the family that exists, and make new ones.
+bool family_writable()
+{
+    for (const char* name : {data_file, event_file})
+        if (dos_exists(name) && !dos_writable(name))
+            return false;
+    return !dos_exists(data_dir) || dos_writable(data_dir);
+}
 }  // namespace
 
 void make_file_names()
@@ -47,7 +61,10 @@ void make_file_names()
     prog_dir[find_end(prog_dir)] = '\0';
 
     str_add(temp_file, "temp.tmp");
-    for (char* name : {list_file, backup_contact_file, backup_event_file, data_file, event_file})
+    for (char* name : {lock_file, journal_file})
+        std::strcpy(name, data_dir);
+    for (char* name : {list_file, backup_contact_file, backup_event_file, data_file, event_file,
+                       lock_file, journal_file})
         str_add(name, family);
     str_add(help_file, "quillmar.hlp");
     str_add(list_file, ".lst");
@@ -55,6 +72,8 @@ void make_file_names()
     str_add(backup_event_file, ".bke");
     str_add(data_file, ".dat");
     str_add(event_file, ".evn");
+    str_add(lock_file, ".lck");
+    str_add(journal_file, ".jnl");
 
     if (!dos_file(help_file, "r").is_open())
         emergency();
@@ -76,8 +95,55 @@ void emergency()
     end_program(0);
 }
 
+bool family_changeable()
+{
+    if (family_read_only == 0)
+        return true;
+    report_fault(fault_device::disk, EACCES);
+    return false;
+}
+
 void refresh_family_files()
 {
+    if (family_read_only == 1 || !dos_exists(data_dir))
+        return;
     copy_file(data_file, backup_contact_file);
     list_companies();
+}
+
+family_opening open_family(const char* name)
+{
+    char wanted[sizeof family];
+    std::strncpy(wanted, name, sizeof wanted - 1);
+    wanted[sizeof wanted - 1] = '\0';
+    char dir[sizeof data_dir];
+    quillmar_block().copy(qm_slot::data_dir, dir, sizeof dir);
+    dir[find_end(dir)] = '\0';
+    dos_make_dirs(dir);  // as the install would have; a failure shows at the first change
+
+    family_opening result;
+    const std::string lock_name = family_file_name(dir, wanted, ".lck");
+    lock_state lock = family_lock.state();
+    if (family_lock.host_name() != host_path(lock_name) || lock != lock_state::held) {
+        // The new lock first: a family held by another copy leaves this one as it was.
+        file_lock next;
+        lock = lock_family(next, dir, wanted);
+        if (lock == lock_state::in_use)
+            return result;
+        family_lock = std::move(next);
+    }
+    result.opened = true;
+    std::strcpy(family, wanted);
+    make_file_names();
+    result.no_locks = lock == lock_state::no_locks;
+    result.read_only = lock == lock_state::read_only || !family_writable();
+    if (result.read_only)
+        family_lock.release();  // a copy that cannot write must not keep out one that can
+    family_read_only = result.read_only ? 1 : 0;
+    list_stale = 1;
+    if (!result.read_only)
+        result.journal = settle_family(data_dir, family);
+    if (result.journal.outcome == journal_outcome::finished)
+        event_total = find_event_total();
+    return result;
 }

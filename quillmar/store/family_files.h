@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/rename_journal.h"
+
 // Builds the file names of the family `family` in the data directory of the settings, and the
 // help file's name in the program directory; counts the contacts and the events. Without the
 // help file the program directory is wrong: the program ends through emergency().
@@ -14,5 +16,26 @@ uint32_t find_event_total();
 // Clears the screen, says that the program directory is not set and ends the program.
 [[noreturn]] void emergency();
 
-// The contact backup copied afresh and the company name list rebuilt.
+// What opening a data family found.
+struct family_opening {
+    bool opened = false;     // false: another copy of Quillmar holds it, and nothing changed
+    bool read_only = false;  // this user cannot change its files: opened without the lock
+    bool no_locks = false;   // the drive refuses locks: opened without one
+    journal_result journal;  // a contact rename cut short by a crash, settled
+};
+
+// Makes `name` the current family, the one step of start-up, a family switch and anything else
+// that opens one: the data directory is made if it is missing, the family's lock is taken (one
+// program per family), the file names and counts are built, and a pending rename journal is
+// settled. When another copy of Quillmar holds the family, nothing changes: the current family
+// and its lock stay as they were.
+family_opening open_family(const char* name);
+
+// Whether the current family may be changed. A family this user can only read is not changed at
+// all (it holds no lock, and its company list may be stale): each change is refused with one
+// FILE ERROR window instead.
+bool family_changeable();
+
+// The contact backup copied afresh and the company name list rebuilt; nothing for a family this
+// user cannot change or a data directory that is not there (its first change says so once).
 void refresh_family_files();

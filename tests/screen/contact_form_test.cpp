@@ -4,12 +4,16 @@
 #include "quillmar/screens/contact_form.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include "platform/fault.h"
+#include "pop/error_handler.h"
 #include "quillmar/screens/browser.h"
 #include "tests/screen/contact_fixture.h"
 
@@ -353,5 +357,65 @@ TEST_F(contact_form_test, a_next_date_offers_an_event_that_stays_whatever_become
         EXPECT_EQ(stored_companies(), r.contacts);
         EXPECT_EQ(drive.read(event_path), r.events);
     }
+}
+
+// A file size limit fails every write past it as a full disk does (EFBIG, a disk fault), until
+// it is lifted.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = saved_;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~file_size_limit()
+    {
+        lift();
+        std::signal(SIGXFSZ, previous_);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+    void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// The disk is full when the next date's event is stored, four windows deep (the main menu, the
+// browser, the add form, the event form): the FILE ERROR window opens all the same, I goes back
+// to the form, and the contact being typed is stored once there is room again.
+TEST_F(contact_form_test, a_disk_fault_in_the_next_date_event_returns_to_the_form)
+{
+    drive.write(event_path, event_bytes("01/02/95 Mon", "Able", "Lunch"));
+    given(names{"Able"});
+    install_fault_handler(dos_error_handler);
+    pop_up(25, 9, 30, 9, 7, 14, 2);   // the main menu
+    pop_up(10, 4, 60, 18, 7, 14, 2);  // the browser
+    file_size_limit full(200);        // the event file (122 bytes) has no room for another
+
+    press("Dunn{Enter}" + enters(10) + "030495" + "Call{Enter}");
+    keys.then([&] {
+        EXPECT_EQ(text_at(20, 10, 40).find("FILE ERROR"), 15u) << text_at(20, 10, 40);
+        EXPECT_EQ(pop_num, 5);
+        full.lift();
+    });
+    press("i");
+    keys.then([&] {
+        EXPECT_EQ(pop_num, 3) << "back in the add form";
+        EXPECT_EQ(form_text(2, 1, 14), "ADD CONTACTS -");
+        EXPECT_EQ(trimmed_form_text(11, 4, 49), "Dunn");
+        EXPECT_TRUE(cursor_on(41, 13)) << "on the last date, the field after the next date";
+    });
+    press("{Enter}{Enter}{Esc}");
+    play(add_rec);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(stored_companies(), (names{"Able", "Dunn"})) << "the contact typed is not lost";
+    EXPECT_EQ(drive.read(event_path), event_bytes("01/02/95 Mon", "Able", "Lunch"))
+        << "the event that found no room left nothing of itself";
+    install_fault_handler(nullptr);
 }
 }  // namespace

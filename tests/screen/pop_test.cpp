@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "pop/error_handler.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -159,6 +160,8 @@ TEST_F(pop_test, fillscr_paints_every_cell)
                 << col << "," << row;
 }
 
+// The message is drawn where the old program drew it, and also printed once the terminal is
+// given back, where the user can read it; the exit status says the program failed.
 TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
 {
     for (int level = 0; level < 4; ++level)
@@ -166,7 +169,8 @@ TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
     gotoxy(2, 2);
     const text_info at = get_text_info();
     int status = play([] { pop_up(10, 5, 20, 3, 1, 15, 2); });
-    EXPECT_EQ(status, 0);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(keys.output, "ALREADY HAVE 4 WINDOW LEVELS!!!\n");
     const char* message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
     EXPECT_EQ(text_at(at.winleft + 1, at.wintop + 1, static_cast<int>(std::strlen(message))),
               message);
@@ -204,5 +208,35 @@ TEST_F(pop_test, a_window_too_large_for_its_save_buffer_is_refused)
             EXPECT_EQ(text_at(1, 1, 27), "WINDOW TOO LARGE FOR POP!!!");
         }
     }
+}
+
+// A fault four windows deep (the add form's next-date event over the browser over the menu) still
+// gets its window, and each answer gives back the four levels as they were.
+TEST_F(pop_test, the_fault_windows_open_above_every_level_the_kit_allows)
+{
+    struct row {
+        int ax;
+        int key;
+        int answer;
+    };
+    const row rows[] = {{0x0000, 'i', 0}, {0x0000, 'R', 1}, {0x8000, 'c', 1}, {0x8000, 27, 0}};
+    paint_background();
+    for (int level = 0; level < 4; ++level)
+        pop_up(10 + level, 5, 60, 3, 1, 15, 2);
+    const std::string four_levels = all_cells();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.key);
+        keys = headless_backend();
+        std::string title;
+        keys.then([&] { title = text_at(20, 10, 40); }).key(r.key);
+        int answer = -1;
+        EXPECT_EQ(play([&] { answer = dos_error_handler(0, r.ax, 0, 0); }), -1);
+        EXPECT_EQ(answer, r.answer);
+        EXPECT_NE(title.find(r.ax != 0 ? "DEVICE ERROR" : "FILE ERROR"), std::string::npos)
+            << title;
+        EXPECT_EQ(pop_num, 4);
+        EXPECT_EQ(all_cells(), four_levels);
+    }
+    printer_error_flag = 0;
 }
 }  // namespace

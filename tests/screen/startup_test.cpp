@@ -2,12 +2,20 @@
 #include "quillmar/startup.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/password.h"
 #include "platform/keys.h"
 #include "quillmar/menu.h"
 #include "quillmar/store/family_files.h"
 #include "screen_fixture.h"
+#include "tests/screen/contact_builder.h"
+#include "tests/screen/event_fixture.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace {
 class startup_test : public screen_test {
@@ -105,7 +113,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     const row rows[] = {
         {{scan::f2, scan::up, scan::down}, "", 0},
         {{}, "a", 1},
-        {{}, "45", 0},  // the functions of 4 and 5 give no beep
+        {{}, "4\x1b" "5", 0},  // the functions of 4 (left with Esc) and 5 give no beep
         {{}, "a%", 2},
     };
     make_file_names();
@@ -183,5 +191,135 @@ TEST_F(startup_test, password_screen_shows_stars_on_a_cleared_line)
             EXPECT_EQ(keys.cursor_col, 31);
         });
     play_waiting(get_password);
+}
+
+namespace fs = std::filesystem;
+
+// The FILE ERROR window is not open.
+void expect_no_file_error()
+{
+    EXPECT_EQ(screen_text(20, 10, 40).find("FILE ERROR"), std::string::npos);
+}
+
+// A second copy of Quillmar on the same family (a child process that opened it and waits): the
+// program says so on the terminal once the screen is cleared, ends with a failing status and
+// writes nothing; once the other copy has ended it starts as usual.
+TEST_F(startup_test, a_family_another_copy_holds_is_refused_at_start_up)
+{
+    const std::string contacts(431, 'x');
+    drive.write("quillmar/data/contacts.dat", contacts);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        char byte = open_family("contacts").opened ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(done[0], &byte, 1);
+        _exit(0);
+    }
+    char opened_there = 0;
+    ASSERT_EQ(read(ready[0], &opened_there, 1), 1);
+    ASSERT_EQ(opened_there, 'y');
+
+    keys.key(' ');
+    EXPECT_EQ(play(quillmar_main), 1);
+    EXPECT_EQ(keys.output,
+              "ERROR!  The data file CONTACTS is in use by another copy of Quillmar.\n\n");
+    EXPECT_EQ(pop_num, 0);
+    EXPECT_EQ(attr_at(40, 12), 7) << "the screen is cleared";
+    EXPECT_EQ(drive.read("quillmar/data/contacts.dat"), contacts);
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc"))) << "no main-menu pass";
+
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    waitpid(other, nullptr, 0);
+    keys = headless_backend();
+    keys.key(' ').then([] { EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU"); }).key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+}
+
+// A data directory that is not there (an install by cmake --install alone) is made at start-up;
+// one that cannot be made gives no window at each key of the main menu.
+TEST_F(startup_test, the_main_menu_without_a_data_directory_asks_nothing)
+{
+    fs::remove_all(drive.path("quillmar/data"));
+    keys.key(' ').key('a').ext(scan::f2).then(expect_no_file_error).key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    EXPECT_TRUE(fs::is_directory(drive.path("quillmar/data")));
+    EXPECT_TRUE(fs::exists(drive.path("quillmar/data/contacts.lst")));
+
+    fs::remove_all(drive.path("quillmar/data"));
+    hand_over(drive.path(""));
+    fs::permissions(drive.path("quillmar"), fs::perms::owner_read | fs::perms::owner_exec);
+    RUN_AS_ORDINARY_USER([&] {
+        keys = headless_backend();
+        keys.key(' ').key('a').ext(scan::f2).then(expect_no_file_error).key(27);
+        EXPECT_EQ(play(quillmar_main), 0);
+        EXPECT_FALSE(fs::exists(drive.path("quillmar/data")));
+    });
+    fs::permissions(drive.path("quillmar"), fs::perms::owner_all);
+}
+
+// A family this user can only read: said once after the title, then the main menu runs without
+// writing its backup and list and without a window at each key.
+TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
+{
+    drive.write("quillmar/data/contacts.dat", std::string(431, 'x'));
+    hand_over(drive.path(""));
+    fs::permissions(drive.path("quillmar/data/contacts.dat"), fs::perms::owner_read);
+    fs::permissions(drive.path("quillmar/data"), fs::perms::owner_read | fs::perms::owner_exec);
+    RUN_AS_ORDINARY_USER([&] {
+        keys.key(' ')
+            .then([] {
+                const std::string line = "The data file CONTACTS is read-only for you:";
+                EXPECT_NE(screen_text(1, 11, 80).find(line), std::string::npos)
+                    << screen_text(1, 11, 80);
+                EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
+            })
+            .key(' ')
+            .key('a')
+            .then([] {
+                expect_no_file_error();
+                EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
+            })
+            .key(27);
+        EXPECT_EQ(play(quillmar_main), 0);
+    });
+    fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lst")));
+}
+
+// The program died after the contact Acme took the name Zeta and before its events followed: the
+// next start finishes the rename and says so.
+TEST_F(startup_test, a_rename_cut_short_is_finished_at_the_next_start)
+{
+    drive.write("quillmar/data/contacts.dat",
+                bytes_of(contact("Bell")) + bytes_of(contact("Zeta")));
+    const std::vector<e> events = {make_event("01/02/26", "call", "Acme"),
+                                   make_event("01/03/26", "visit", "Bell")};
+    drive.write("quillmar/data/contacts.evn", bytes_of(events));
+    profile old_name = contact("Acme"), new_name = contact("Zeta");
+    drive.write("quillmar/data/contacts.jnl",
+                std::string(old_name.company, 50) + std::string(new_name.company, 50));
+    keys.key(' ')
+        .then([] {
+            const std::string rows = screen_text(1, 10, 80) + screen_text(1, 11, 80) +
+                                     screen_text(1, 12, 80) + screen_text(1, 13, 80);
+            EXPECT_NE(rows.find("A rename cut short last time has been finished:"),
+                      std::string::npos)
+                << rows;
+            EXPECT_NE(rows.find("From: Acme"), std::string::npos);
+            EXPECT_NE(rows.find("  To: Zeta"), std::string::npos);
+        })
+        .key(' ')
+        .then([] { EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU"); })
+        .key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    const std::vector<e> renamed = {make_event("01/02/26", "call", "Zeta"), events[1]};
+    EXPECT_EQ(drive.read("quillmar/data/contacts.evn"), bytes_of(renamed));
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.jnl")));
 }
 }  // namespace

@@ -203,15 +203,20 @@ TEST_F(todays_events_test, f12_deletes_a_due_event_and_the_last_one_closes_the_s
     }
 }
 
-TEST_F(todays_events_test, an_event_added_with_f4_leaves_the_count_and_the_highlight)
+// The due events are counted again after F4: an event dated before the others joins the list
+// and pushes none of them out; the highlight keeps its number.
+TEST_F(todays_events_test, an_event_added_with_f4_joins_the_due_events_and_hides_none)
 {
     given_three_due();
     press({0, scan::down, 0, scan::f4});
     press(typed("120126Able Co") + strokes{enter} + typed("new") + strokes{enter, esc});
     keys.then([&] {
-            EXPECT_EQ(counter(), "2/3") << "the due events are not counted again";
-            EXPECT_EQ(shown_slots(), slots({"12/01/26 New", "12/20/26 one", "12/21/26 two"}, 2));
+            EXPECT_EQ(counter(), "2/4");
+            EXPECT_EQ(shown_slots(),
+                      slots({"12/01/26 New", "12/20/26 one", "12/21/26 two", "12/22/26 three"}, 2));
         })
+        .ext(scan::end)
+        .then([&] { EXPECT_EQ(counter(), "4/4") << "the last due event is still reachable"; })
         .key(esc);
     play(run_today);
     EXPECT_EQ(stored(), (std::vector<std::string>{"12/01/26 New", "12/20/26 one", "12/21/26 two",
@@ -283,6 +288,7 @@ TEST_F(todays_events_test, the_call_removes_the_called_event_wherever_the_new_on
         strokes message_keys;
         std::string next_after;
         std::vector<std::string> after;
+        const char* counter_after;  // a new due event joins the list
     };
     const row rows[] = {
         {"a next date before the called event",
@@ -291,35 +297,40 @@ TEST_F(todays_events_test, the_call_removes_the_called_event_wherever_the_new_on
          true,
          typed("early") + strokes{enter},
          "12/15/26 Tue",
-         {"12/15/26 Early", "12/20/26 one", "12/22/26 three", "12/30/26 later"}},
+         {"12/15/26 Early", "12/20/26 one", "12/22/26 three", "12/30/26 later"},
+         "3/3"},
         {"the called event's own date",
          "12/21/26",
          typed("122126"),
          true,
          typed("same") + strokes{enter},
          "12/21/26 Mon",
-         {"12/20/26 one", "12/21/26 Same", "12/22/26 three", "12/30/26 later"}},
+         {"12/20/26 one", "12/21/26 Same", "12/22/26 three", "12/30/26 later"},
+         "2/3"},
         {"Enter keeps the next date, whose event is offered",
          "12/21/26",
          {enter},
          true,
          typed("kept") + strokes{enter},
          "12/21/26 Mon",
-         {"12/20/26 one", "12/21/26 Kept", "12/22/26 three", "12/30/26 later"}},
+         {"12/20/26 one", "12/21/26 Kept", "12/22/26 three", "12/30/26 later"},
+         "2/3"},
         {"Esc in the event's message skips that event only",
          "12/21/26",
          typed("010527"),
          true,
          typed("fo") + strokes{esc},
          "01/05/27 Tue",
-         {"12/20/26 one", "12/22/26 three", "12/30/26 later"}},
+         {"12/20/26 one", "12/22/26 three", "12/30/26 later"},
+         "2/2"},
         {"a blank next date offers no event",
          "",
          {enter},
          false,
          {},
          "",
-         {"12/20/26 one", "12/22/26 three", "12/30/26 later"}},
+         {"12/20/26 one", "12/22/26 three", "12/30/26 later"},
+         "2/2"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -330,7 +341,7 @@ TEST_F(todays_events_test, the_call_removes_the_called_event_wherever_the_new_on
         press(r.next_keys);
         keys.then([&] { EXPECT_EQ(pop_num, r.offered ? 3 : 1) << "the event form"; });
         press(r.message_keys);
-        keys.then([&] { EXPECT_EQ(counter(), "2/2"); }).key(esc);
+        keys.then([&] { EXPECT_EQ(counter(), r.counter_after); }).key(esc);
         play(run_today);
         EXPECT_EQ(stored(), r.after);
         profile called = baker;

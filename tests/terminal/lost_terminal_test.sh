@@ -4,10 +4,11 @@
 # and shows the size notice at once, without a key, and loses no key.
 source "$(dirname "$0")/lib.sh"
 
-# Starts the program itself as the pane's process, so that the pane's pid is the program's.
+# Starts the program itself as the pane's process, so that the pane's pid is the program's;
+# a shell command before it (a ulimit) may go first.
 start_program() {
   tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s t \
-    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' exec ./quillmar.exe"
+    "cd '$work/c/quillmar' && ${1:-true} && QUILLMAR_DRIVE_C='$work/c' exec ./quillmar.exe"
   pid=$(tmux -L "$socket" list-panes -t t -F '#{pane_pid}')
 }
 
@@ -47,13 +48,19 @@ wait_for "MAIN MENU"
 close_terminal_and_expect_end "main menu"
 
 echo "case: terminal closed in a FILE ERROR window"
-start_program
+# Ten contacts, and files of at most 1 KiB: the main menu's backup copy is a full disk.
+data="$work/c/quillmar/data"
+rm -f "$data"/*
+head -c 4310 /dev/urandom > "$data/contacts.dat"
+cp "$data/contacts.dat" "$work/contacts.before"
+start_program "ulimit -f 2"
 wait_for "Press a key to proceed."
-rm -rf "$work/c/quillmar/data"  # the list file cannot be made: a disk fault
 keys Space
 wait_for "FILE ERROR"
 close_terminal_and_expect_end "FILE ERROR window"
-mkdir -p "$work/c/quillmar/data"
+cmp -s "$data/contacts.dat" "$work/contacts.before" || fail "the contact file changed"
+[ ! -e "$data/contacts.bkc" ] || fail "a backup was made from a copy that failed"
+rm -f "$data"/*
 
 echo "case: shrunk and grown back without a key"
 start "./quillmar.exe"

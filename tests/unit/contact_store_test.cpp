@@ -18,10 +18,13 @@
 
 #include "core/record_file.h"
 #include "core/text.h"
+#include "platform/fault.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
 #include "tests/screen/contact_builder.h"
 #include "tests/screen/screen_fixture.h"
+#include "tests/unit/leftover_scratch.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
 using names = std::vector<std::string>;
@@ -278,7 +281,8 @@ TEST_F(contact_store_test, a_crash_during_deletion_loses_no_contact)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 7) << "the crash came at the moment under test";
     EXPECT_EQ(drive.read(data("contacts.dat")), before);
-    EXPECT_EQ(drive.read(data("temp.tmp")), bytes_of(contact("Able")) + bytes_of(contact("Cole")));
+    EXPECT_EQ(leftover_scratch(drive.path(data("contacts.dat"))),
+              std::vector<std::string>{bytes_of(contact("Able")) + bytes_of(contact("Cole"))});
 }
 
 TEST_F(contact_store_test, list_has_one_52_byte_line_per_contact)
@@ -512,5 +516,109 @@ TEST_F(contact_store_test, a_file_shorter_than_one_record_gets_its_first_contact
     expect_family({"Able"}, {}, std::string("leftover\0bytes", 14));
     list_companies();
     EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Able"));
+}
+}  // namespace
+
+namespace {
+int faults_asked = 0;
+int ignore_fault(int, int, int, int)
+{
+    ++faults_asked;
+    return 0;
+}
+
+// Every change of a family whose files this user may only read is refused through the FILE
+// ERROR window (the old program went on as if it had saved), and the files stay as they were.
+TEST_F(contact_store_test, every_change_of_a_read_only_family_is_a_file_error)
+{
+    struct row {
+        const char* what;
+        bool (*change)();
+    };
+    const row rows[] = {
+        {"adding at the end",
+         [] {
+             record = contact("Zeta");
+             return save_record();
+         }},
+        {"adding at the front",
+         [] {
+             record = contact("Aaron");
+             return save_record();
+         }},
+        {"editing in place",
+         [] {
+             load_record(1);
+             return rewrite_record();
+         }},
+        {"renaming",
+         [] {
+             load_record(1);
+             put_text(record.company, sizeof record.company, "Zulu");
+             return move_record();
+         }},
+        {"deleting", [] { return delete_record(); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_family({"Bell", "Cole"});
+        list_companies();
+        const std::string before = drive.read(data("contacts.dat"));
+        hand_over(drive.path(""));
+        for (const char* name : {"contacts.dat", "contacts.lst"})
+            fs::permissions(drive.path(data(name)), fs::perms::owner_read);
+        fs::permissions(drive.path("quillmar/data"), fs::perms::owner_read | fs::perms::owner_exec);
+        RUN_AS_ORDINARY_USER([&] {
+            install_fault_handler(ignore_fault);
+            faults_asked = 0;
+            current = 1;
+            EXPECT_FALSE(r.change());
+            EXPECT_GT(faults_asked, 0);
+        });
+        fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
+        for (const char* name : {"contacts.dat", "contacts.lst"})
+            fs::permissions(drive.path(data(name)), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(drive.read(data("contacts.dat")), before);
+    }
+}
+
+// A company list left stale by a rebuild that failed is never trusted: an insertion is refused
+// through the FILE ERROR window instead of placed by it, and the duplicate test asks the contact
+// file itself.
+TEST_F(contact_store_test, a_list_that_cannot_be_rebuilt_is_not_trusted)
+{
+    write_family({"Bell", "Cole"});
+    drive.write(data("contacts.lst"), list_line("Zeta"));  // from another state of the family
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(data("contacts.lst")), fs::perms::owner_read);
+    RUN_AS_ORDINARY_USER([&] {
+        install_fault_handler(ignore_fault);
+        record = contact("Dunn");
+        EXPECT_FALSE(save_record());
+        EXPECT_GT(faults_asked, 0) << "the failed rebuild is a FILE ERROR";
+        record = contact("Cole");
+        EXPECT_EQ(check_duplicate(), 2u);
+        record = contact("Zeta");
+        EXPECT_EQ(check_duplicate(), 0u);
+    });
+    expect_family({"Bell", "Cole"});
+}
+
+// A family the user keeps private stays private: the backup and the list made from it get the
+// contact file's mode, and so does the contact file after an insertion.
+TEST_F(contact_store_test, files_made_from_a_private_contact_file_are_private_too)
+{
+    write_family({"Bell", "Cole"});
+    fs::permissions(drive.path(data("contacts.dat")),
+                    fs::perms::owner_read | fs::perms::owner_write);
+    record = contact("Able");
+    ASSERT_TRUE(save_record());
+    ++total;
+    refresh_family_files();
+    for (const char* name : {"contacts.dat", "contacts.bkc", "contacts.lst"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 }  // namespace

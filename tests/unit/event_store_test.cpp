@@ -19,6 +19,7 @@
 #include "pop/status.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_fixture.h"
+#include "tests/unit/leftover_scratch.h"
 
 namespace {
 using lines = std::vector<std::string>;
@@ -280,7 +281,8 @@ TEST_F(event_store_test, deleting_shows_its_notice_and_a_crash_mid_way_loses_no_
     ASSERT_TRUE(WIFEXITED(status_code));
     ASSERT_EQ(WEXITSTATUS(status_code), 7) << "the crash came between flush and replace";
     EXPECT_EQ(file_bytes(), before);
-    EXPECT_EQ(drive.read(scratch_path), before.substr(sizeof(e))) << "the survivors were written";
+    EXPECT_EQ(leftover_scratch(drive.path(event_path)), lines{before.substr(sizeof(e))})
+        << "the survivors were written";
 
     record_file_before_replace = [] { notice = text_at(1, 25, 20); };
     delete_event();

@@ -8,10 +8,15 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fault.h"
 #include "platform/termination.h"
+#include "tests/unit/leftover_scratch.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
 
@@ -116,7 +121,8 @@ TEST_F(record_file_test, a_crash_before_the_rename_loses_nothing)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 7) << "the crash came at the moment under test";
     EXPECT_EQ(read(file.name), "AAABBBCCC");
-    EXPECT_EQ(read(file.scratch), "AAACCC") << "the survivors were on the disk";
+    EXPECT_EQ(leftover_scratch(file.name), std::vector<std::string>{"AAACCC"})
+        << "the survivors were on the disk, in a file of the change's own";
     ASSERT_TRUE(change_records(file, {2, nullptr, 0}));
     EXPECT_EQ(read(file.name), "AAACCC");
 }
@@ -141,5 +147,148 @@ TEST_F(record_file_test, a_term_signal_during_a_change_waits_for_the_whole_file)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(read(file.name), "BBBCCC");
     EXPECT_EQ(fs::file_size(file.scratch), 0u);
+}
+}  // namespace
+
+namespace {
+// The user of the fault windows, answering ignore and counting the questions.
+int faults_asked = 0;
+int ignore_fault(int, int, int, int)
+{
+    ++faults_asked;
+    return 0;
+}
+
+// A record file this user may not write is neither replaced (a rename needs only the directory's
+// permission) nor truncated, one that cannot be opened is never taken for an empty one, and each
+// refusal reaches the fault windows.
+TEST_F(record_file_test, a_file_this_user_may_not_write_is_left_as_it_was)
+{
+    struct row {
+        const char* what;
+        unsigned file_mode, dir_mode;
+        bool in_place_works;  // a record written over one that is there
+    };
+    const row rows[] = {
+        {"a file without any rights", 0000, 0755, false},
+        {"a read-only file in a writable directory", 0444, 0755, false},
+        {"a writable file in a read-only directory", 0644, 0555, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        put("AAABBBCCC");
+        hand_over(root);
+        fs::permissions(file.name, static_cast<fs::perms>(r.file_mode));
+        fs::permissions(root, static_cast<fs::perms>(r.dir_mode));
+        RUN_AS_ORDINARY_USER([&] {
+            install_fault_handler(ignore_fault);
+            faults_asked = 0;
+            EXPECT_FALSE(change_records(file, {0, "NEW", 1}));
+            EXPECT_FALSE(change_records(file, {2, nullptr, 0}));
+            EXPECT_EQ(faults_asked, 2) << "each refusal is a FILE ERROR";
+            EXPECT_EQ(write_record(file, 2, "ZZZ"), r.in_place_works);
+        });
+        fs::permissions(root, fs::perms::owner_all);
+        fs::permissions(file.name, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(read(file.name), r.in_place_works ? "AAAZZZCCC" : "AAABBBCCC");
+        EXPECT_TRUE(leftover_scratch(file.name).empty());
+    }
+}
+
+// A full disk in the middle of a record (here a file size limit, which fails a write past it as
+// a full disk does): what was written of it goes again and the file keeps its old bytes.
+TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
+{
+    struct row {
+        const char* what;
+        bool (*change)(const record_file&);
+    };
+    const row rows[] = {
+        {"an append", [](const record_file& f) { return write_record(f, 4, "DDD"); }},
+        {"an insertion at the front",
+         [](const record_file& f) {
+             return change_records(f, {0, "NEW", 1});
+         }},
+        {"a copy over it",
+         [](const record_file& f) { return replace_with_copy(f.name + ".from", f.name, 0644); }},
+        {"a whole new file",
+         [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},
+    };
+    std::ofstream(file.name + ".from", std::ios::binary) << "NEWNEWNEWNEW";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        put("AAABBBCCC");
+        pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10;  // room for one byte more than the file holds
+            setrlimit(RLIMIT_FSIZE, &limit);
+            install_fault_handler(ignore_fault);
+            bool changed = r.change(file);
+            _exit(!changed && faults_asked > 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the change failed and the FILE ERROR window was asked";
+        EXPECT_EQ(read(file.name), "AAABBBCCC");
+        EXPECT_TRUE(leftover_scratch(file.name).empty());
+    }
+}
+
+TEST_F(record_file_test, a_replaced_file_keeps_its_mode_and_owner)
+{
+    put("AAABBBCCC");
+    fs::permissions(file.name, fs::perms::owner_read | fs::perms::owner_write);
+    const bool as_root = geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(chown(file.name.c_str(), nobody_id, nobody_id), 0);
+    }
+    ASSERT_TRUE(change_records(file, {0, "NEW", 1}));
+    ASSERT_TRUE(write_record(file, 5, "EEE"));
+    struct stat info {};
+    ASSERT_EQ(stat(file.name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    if (as_root) {
+        EXPECT_EQ(info.st_uid, nobody_id);
+    }
+    EXPECT_EQ(read(file.name), "NEWAAABBBCCCEEE");
+}
+
+// A record file that is a symlink is replaced where the link points, so the link stays a link
+// and the file it names has the new records.
+TEST_F(record_file_test, a_symlinked_file_is_replaced_at_its_target)
+{
+    fs::create_directories(root / "elsewhere");
+    const fs::path target = root / "elsewhere" / "real.dat";
+    std::ofstream(target, std::ios::binary) << "AAABBBCCC";
+    fs::create_symlink(target, file.name);
+    ASSERT_TRUE(change_records(file, {2, nullptr, 0}));
+    EXPECT_TRUE(fs::is_symlink(file.name));
+    EXPECT_EQ(read(target), "AAACCC");
+    EXPECT_TRUE(leftover_scratch(target).empty());
+    EXPECT_TRUE(leftover_scratch(file.name).empty());
+}
+
+// temp.tmp planted as a symlink (or a pipe) to another file: emptying it after a change replaces
+// the entry and never writes through it.
+TEST_F(record_file_test, a_planted_scratch_link_is_not_followed)
+{
+    const fs::path victim = root / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, file.scratch);
+    put("AAABBBCCC");
+    ASSERT_TRUE(change_records(file, {1, nullptr, 0}));
+    EXPECT_EQ(read(file.name), "BBBCCC");
+    EXPECT_EQ(read(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(file.scratch));
+    EXPECT_EQ(fs::file_size(file.scratch), 0u);
+
+    fs::remove(file.scratch);
+    ASSERT_EQ(mkfifo(file.scratch.c_str(), 0644), 0);
+    ASSERT_TRUE(change_records(file, {1, nullptr, 0})) << "no wait for a reader of the pipe";
+    EXPECT_TRUE(fs::is_regular_file(file.scratch));
 }
 }  // namespace

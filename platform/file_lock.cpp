@@ -1,0 +1,63 @@
+#include "platform/file_lock.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
+{
+    release();
+    path_ = host_path(dos_path);
+    struct stat before {};
+    bool made = lstat(path_.c_str(), &before) != 0;
+    // O_NOFOLLOW: a lock file planted as a symlink must not create or lock a file elsewhere.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        state_ = errno == EACCES || errno == EPERM || errno == EROFS ? lock_state::read_only
+                                                                     : lock_state::none;
+        return state_;
+    }
+    if (made)
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however long
+    if (fcntl(fd_, F_OFD_SETLK, &whole) == 0) {
+        state_ = lock_state::held;
+    } else if (errno == EAGAIN || errno == EACCES) {
+        state_ = lock_state::in_use;
+        ::close(fd_);
+        fd_ = -1;
+    } else {
+        state_ = lock_state::no_locks;  // ENOLCK, or a kernel or mount without these locks
+    }
+    return state_;
+}
+
+file_lock& file_lock::operator=(file_lock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        state_ = other.state_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+        other.state_ = lock_state::none;
+        other.path_.clear();
+    }
+    return *this;
+}
+
+void file_lock::release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    state_ = lock_state::none;
+    path_.clear();
+}

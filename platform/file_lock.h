@@ -1,0 +1,39 @@
+// A lock that one running program holds on a file for as long as it works on what the file
+// stands for. It is an open file description lock: closing some other descriptor of the same
+// file, anywhere in the program, does not drop it, and it works across NFS and SMB mounts that
+// offer locking. It is dropped when the program ends, however it ends.
+#pragma once
+
+#include <string>
+
+enum class lock_state {
+    none,       // nothing taken yet, or released
+    held,       // this program holds it
+    in_use,     // another program holds it
+    read_only,  // the lock file cannot be opened for writing by this user: no lock is taken
+    no_locks,   // the file system refuses locks: the file is open, but nothing is held
+};
+
+class file_lock {
+public:
+    file_lock() = default;
+    ~file_lock() { release(); }
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+    // Hands the open lock file over: a second open of it would conflict with the first.
+    file_lock& operator=(file_lock&& other) noexcept;
+
+    // Opens (creating with the permission bits `new_mode`) the DOS file `dos_path` and takes the
+    // lock on it without waiting. Whatever this object held before is released first.
+    lock_state take(const std::string& dos_path, unsigned new_mode);
+    void release();
+
+    lock_state state() const { return state_; }
+    // The host path of the lock file taken last ("" when none).
+    const std::string& host_name() const { return path_; }
+
+private:
+    int fd_ = -1;
+    lock_state state_ = lock_state::none;
+    std::string path_;
+};

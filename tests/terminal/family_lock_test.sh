@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Two copies of the contact manager on one family in a real terminal: the second one says which
+# family is in use, after the screen is given back, and ends with a failing status; the first
+# goes on and its contacts are whole; once it has ended the family opens again.
+source "$(dirname "$0")/lib.sh"
+
+data="$work/c/quillmar/data"
+
+# A second copy in a session of its own, and readers for it.
+start_second() {
+  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
+    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
+}
+second_screen() { tmux -L "$socket" capture-pane -p -t second; }
+wait_for_second() {
+  for _ in $(seq 100); do
+    second_screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- second copy ---" >&2; second_screen >&2
+  fail "the second copy never showed: $1"
+}
+
+make_drive
+printf '%-49s\0%381s' "Acme Tools" "" > "$data/contacts.dat"  # one contact, 431 bytes
+cp "$data/contacts.dat" "$work/before.dat"
+start "./quillmar.exe"
+wait_for "Press a key to proceed."
+keys Space
+wait_for "MAIN MENU"
+
+echo "case: a second copy on the same family"
+start_second
+wait_for_second "Press a key to proceed."
+tmux -L "$socket" send-keys -t second Space
+wait_for_second "ERROR!  The data file CONTACTS is in use by another copy of Quillmar."
+wait_for_second "ENDED-1"
+cmp -s "$data/contacts.dat" "$work/before.dat" || fail "the second copy changed the contacts"
+tmux -L "$socket" kill-session -t second
+
+echo "case: the first copy goes on"
+keys 1
+wait_for "1/1"
+screen | grep -qF "Acme Tools" || fail "the first copy lost its contact"
+keys Escape
+wait_for "MAIN MENU"
+keys Escape
+wait_for "ENDED-0"
+
+echo "case: the family opens again once the first copy has ended"
+start_second
+wait_for_second "Press a key to proceed."
+tmux -L "$socket" send-keys -t second Space
+wait_for_second "MAIN MENU"
+tmux -L "$socket" send-keys -t second Escape
+wait_for_second "ENDED-0"
+stop

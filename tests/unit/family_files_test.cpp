@@ -1,0 +1,259 @@
+// Opening a data family: one program per family by its lock, a missing data directory made, a
+// family this user cannot write opened read-only, and a contact rename cut short by a crash
+// settled by what the contact file holds.
+#include "quillmar/store/family_files.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/record_file.h"
+#include "platform/fault.h"
+#include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
+#include "quillmar/store/event_store.h"
+#include "tests/screen/contact_fixture.h"
+#include "tests/screen/event_fixture.h"
+#include "tests/unit/leftover_scratch.h"
+#include "tests/unit/ordinary_user.h"
+
+namespace fs = std::filesystem;
+using names = std::vector<std::string>;
+
+namespace {
+int faults_asked = 0;
+int ignore_fault(int, int, int, int)
+{
+    ++faults_asked;
+    return 0;
+}
+
+// Events of companies, "company: label", all dated 01/02/26.
+std::string event_bytes(const std::vector<std::pair<std::string, std::string>>& events)
+{
+    std::vector<e> records;
+    for (const auto& [company, label] : events)
+        records.push_back(make_event("01/02/26", label, company));
+    return bytes_of(records);
+}
+
+class family_files_test : public contact_family {
+protected:
+    void TearDown() override
+    {
+        record_file_before_replace = record_file_after_replace = nullptr;
+        install_fault_handler(nullptr);
+        contact_family::TearDown();
+    }
+
+    // The companies of the event file, in file order.
+    std::vector<std::string> event_companies() const
+    {
+        std::string bytes = drive.read(event_path);
+        std::vector<std::string> found;
+        for (std::size_t at = 0; at + sizeof(e) <= bytes.size(); at += sizeof(e)) {
+            std::string name = bytes.substr(at + 13, 49);
+            found.push_back(name.erase(name.find_last_not_of(' ') + 1));
+        }
+        return found;
+    }
+
+    static constexpr const char* journal_path = "quillmar/data/contacts.jnl";
+};
+
+// A second program is a child process that opens the family and waits; while it lives, the
+// family cannot be opened here, and trying leaves this program on its own family.
+TEST_F(family_files_test, a_family_held_by_another_program_is_not_opened)
+{
+    given(std::vector<std::string>{"Able", "Bell"});
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        char byte = open_family("contacts").opened ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(done[0], &byte, 1);
+        _exit(0);
+    }
+    char opened_there = 0;
+    ASSERT_EQ(read(ready[0], &opened_there, 1), 1);
+    ASSERT_EQ(opened_there, 'y');
+
+    ASSERT_TRUE(open_family("work").opened);
+    const std::string work_file = data_file;
+    EXPECT_FALSE(open_family("contacts").opened);
+    EXPECT_STREQ(family, "work") << "the program stays on its own family";
+    EXPECT_EQ(data_file, work_file);
+    EXPECT_TRUE(open_family("work").opened) << "opening its own family again keeps its lock";
+
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    waitpid(other, nullptr, 0);
+    family_opening after = open_family("contacts");
+    EXPECT_TRUE(after.opened) << "the lock went with the program that held it";
+    EXPECT_EQ(total, 2u);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+}
+
+TEST_F(family_files_test, a_missing_data_directory_is_made_with_its_parents)
+{
+    fs::remove_all(drive.path("quillmar/data"));
+    ASSERT_TRUE(open_family("contacts").opened);
+    EXPECT_TRUE(fs::is_directory(drive.path("quillmar/data")));
+    refresh_family_files();
+    EXPECT_TRUE(fs::exists(drive.path(list_path))) << "the main menu's refresh can write there";
+}
+
+// Crashes between the steps of a rename: before the contact file takes the new name, and after
+// it did but before the events followed. The next opening finishes or drops the rename and the
+// journal goes.
+TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_opened)
+{
+    struct row {
+        const char* what;
+        void (**moment)();
+        journal_outcome outcome;
+        names contacts, events;
+    };
+    const row rows[] = {
+        {"a crash after the contact file was replaced",
+         &record_file_after_replace,
+         journal_outcome::finished,
+         {"Bell", "Cole", "Zeta"},
+         {"Zeta", "Zeta", "Bell"}},
+        {"a crash before the contact file was replaced",
+         &record_file_before_replace,
+         journal_outcome::dropped,
+         {"Acme", "Bell", "Cole"},
+         {"Acme", "Acme", "Bell"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        given(std::vector<std::string>{"Acme", "Bell", "Cole"});
+        drive.write(event_path,
+                    event_bytes({{"Acme", "first"}, {"Acme", "second"}, {"Bell", "x"}}));
+        ASSERT_TRUE(open_family("contacts").opened);
+        pid_t child = fork();
+        if (child == 0) {
+            *r.moment = [] { _exit(7); };
+            load_record(1);
+            put_text(record.company, sizeof record.company, "Zeta");
+            move_record();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "the crash came";
+        EXPECT_EQ(event_companies(), (names{"Acme", "Acme", "Bell"}));
+        EXPECT_TRUE(fs::exists(drive.path(journal_path)));
+
+        family_opening next = open_family("contacts");
+        EXPECT_EQ(next.journal.outcome, r.outcome);
+        EXPECT_EQ(next.journal.old_name, "Acme");
+        EXPECT_EQ(next.journal.new_name, "Zeta");
+        EXPECT_EQ(stored_companies(), r.contacts);
+        EXPECT_EQ(event_companies(), r.events);
+        EXPECT_FALSE(fs::exists(drive.path(journal_path)));
+        EXPECT_TRUE(leftover_scratch(drive.path(data_path)).empty())
+            << "what the crash left beside the contact file is gone";
+        EXPECT_EQ(open_family("contacts").journal.outcome, journal_outcome::none);
+    }
+}
+
+// Events that could not all be renamed (the event file not writable) keep the journal, and the
+// next opening finishes the rename.
+TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)
+{
+    given(std::vector<std::string>{"Acme", "Bell"});
+    drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(event_path), fs::perms::owner_read);
+    RUN_AS_ORDINARY_USER([&] {
+        make_file_names();
+        install_fault_handler(ignore_fault);
+        load_record(1);
+        put_text(record.company, sizeof record.company, "Zeta");
+        EXPECT_TRUE(move_record()) << "the contact itself was renamed";
+        EXPECT_GT(faults_asked, 0) << "the event file's refusal was a FILE ERROR";
+        EXPECT_TRUE(fs::exists(drive.path(journal_path)));
+    });
+    fs::permissions(drive.path(event_path), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(stored_companies(), (names{"Bell", "Zeta"}));
+    family_opening next = open_family("contacts");
+    EXPECT_EQ(next.journal.outcome, journal_outcome::finished);
+    EXPECT_EQ(event_companies(), (names{"Zeta", "Bell"}));
+}
+
+// A family in a directory this user cannot write: opened all the same, read-only, without a lock
+// that would keep out a user who can write; the main menu's refresh writes nothing and asks
+// nothing, and a change is refused through the FILE ERROR window.
+TEST_F(family_files_test, a_family_this_user_cannot_write_opens_read_only)
+{
+    given(std::vector<std::string>{"Able", "Bell"});
+    const std::string before = contact_bytes();
+    fs::remove(drive.path(list_path));
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(data_path), fs::perms::owner_read);
+    fs::permissions(drive.path("quillmar/data"), fs::perms::owner_read | fs::perms::owner_exec);
+    RUN_AS_ORDINARY_USER([&] {
+        install_fault_handler(ignore_fault);
+        family_opening opened = open_family("contacts");
+        EXPECT_TRUE(opened.opened);
+        EXPECT_TRUE(opened.read_only);
+        EXPECT_EQ(family_read_only, 1);
+        EXPECT_EQ(total, 2u);
+        refresh_family_files();
+        EXPECT_FALSE(list_companies());
+        EXPECT_EQ(faults_asked, 0) << "no window at each key of the main menu";
+        struct change {
+            const char* what;
+            bool (*made)();
+        };
+        const change changes[] = {
+            {"add",
+             [] {
+                 record = contact("Cole");
+                 return save_record();
+             }},
+            {"edit",
+             [] {
+                 load_record(1);
+                 return rewrite_record();
+             }},
+            {"rename",
+             [] {
+                 load_record(1);
+                 put_text(record.company, sizeof record.company, "Zulu");
+                 return move_record();
+             }},
+            {"delete",
+             [] {
+                 current = 1;
+                 return delete_record();
+             }},
+            {"add an event",
+             [] {
+                 event = make_event("01/02/26", "x", "Able");
+                 save_event();
+                 return new_event_file == 0;
+             }},
+        };
+        for (const change& c : changes) {
+            SCOPED_TRACE(c.what);
+            faults_asked = 0;
+            EXPECT_FALSE(c.made());
+            EXPECT_EQ(faults_asked, 1) << "one FILE ERROR window for the one change";
+        }
+    });
+    fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
+    EXPECT_EQ(contact_bytes(), before);
+    EXPECT_FALSE(fs::exists(drive.path(list_path)));
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lck")));
+}
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/company_order.h"
 #include "core/record_file.h"
 #include "core/records.h"
 #include "core/rename_journal.h"
@@ -15,8 +16,7 @@
 
 namespace {
 constexpr uint32_t contact_size = sizeof(profile);
-constexpr std::size_t company_chars = sizeof(profile::company) - 1;
-constexpr std::size_t line_size = company_chars + 3;  // CR, CR, LF
+constexpr std::size_t line_size = list_line_size;
 constexpr int duplicate_help = 23;
 
 // Whole files are read in blocks of this many records (about 256 KiB), never one record per read.
@@ -61,18 +61,6 @@ uint32_t find_record(dos_file& data, uint32_t first, uint32_t last, bool backwar
         remaining -= count;
     }
     return 0;
-}
-
-// The list line of one record: its company up to the first NUL, blank-padded to 49 characters,
-// then CR, CR, LF. Line breaks inside a damaged name become blanks, so every line keeps its 52
-// bytes and line k stays at byte (k - 1) x 52.
-void make_list_line(const char* company, char* line)
-{
-    std::size_t i = 0;
-    for (; i < company_chars && company[i] != '\0'; ++i)
-        line[i] = company[i] == '\r' || company[i] == '\n' ? ' ' : company[i];
-    std::memset(line + i, ' ', company_chars - i);
-    std::memcpy(line + company_chars, "\r\r\n", 3);
 }
 
 // A line of the list file as its readers take it: carriage returns dropped, cut after 49
@@ -130,35 +118,19 @@ bool same_as_list_line(const char* company, const char* name, std::size_t length
     return length == company_chars && std::memcmp(line, name, length) == 0;
 }
 
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-// Whether the upper-cased line, followed by its line feed, compares greater than `key` (an
-// upper-cased company) as text. The line feed ranks above the end of `key`, so a line whose 49
-// characters equal the key's counts as greater.
-bool line_after(const list_line& line, const char* key)
-{
-    char text[company_chars + 2];
-    std::size_t n = 0;
-    for (; n < line.length; ++n)
-        text[n] = upper(line.text[n]);
-    if (line.ended)
-        text[n++] = '\n';
-    text[n] = '\0';
-    return std::strcmp(text, key) > 0;
-}
-
-// Where the list puts `company`: the number of the first line that compares greater, or one past
-// the last line.
+// Where the list puts `company`: the number of the first line whose company it goes before, or
+// one past the last line. This is the order the exchange tool's import places contacts in too.
 uint32_t insertion_place(const char* company)
 {
-    char key[company_chars + 1];
-    for (std::size_t i = 0; i < company_chars; ++i)
-        key[i] = upper(company[i]);
-    key[company_chars] = '\0';
+    char key[company_chars], listed[company_chars];
+    company_key(company, key);
     uint32_t count = 0, place = 0;
     for_each_line(list_file, [&](const list_line& line) {
         ++count;
-        if (!line_after(line, key))
+        char text[company_chars + 1] = {};  // a line cut short is a shorter name
+        std::memcpy(text, line.text, line.length);
+        company_key(text, listed);
+        if (!goes_before(key, listed))
             return true;
         place = count;
         return false;

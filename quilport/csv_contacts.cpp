@@ -121,7 +121,9 @@ std::optional<column> numbered_column(const std::string& name)
         if (name.compare(0, prefix, group) != 0 || dash == std::string::npos || dash == prefix)
             continue;
         std::string number = name.substr(prefix, dash - prefix);
-        if (number.find_first_not_of("0123456789") != std::string::npos)
+        // The address book numbers its groups from 1 upwards; a longer number is no group of
+        // its, and would not fit an int.
+        if (number.size() > 4 || number.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         int n = std::stoi(number);
         std::string part = name.substr(dash + 3);

@@ -456,3 +456,30 @@ TEST(csv_reader, a_display_name_that_repeats_the_organisation_names_no_person)
     EXPECT_EQ(in.contacts[0].values[f_contact], "");
     EXPECT_EQ(in.contacts[1].values[f_contact], "Li Wei");
 }
+
+// Group numbers are whatever a header says: one too large for a number is no group this program
+// knows, and its column is left out like any other unknown one.
+TEST(csv_reader, a_numbered_column_of_any_number_is_read_or_left_out)
+{
+    struct row {
+        const char* group;  // the third column's name
+        const char* phone;  // what the main phone holds
+    };
+    const row rows[] = {
+        {"Phone 1 - Value", "(212) 555-0100"},
+        {"Phone 99999999999999999999 - Value", ""},
+        {"Phone 2147483600 - Value", ""},
+        {"Address 99999999999 - City", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.group);
+        incoming_file in = read_csv_contacts("Company,Notes," + std::string(r.group) +
+                                             "\r\nAcme,note,212 555 0100\r\n");
+        ASSERT_EQ(in.error, "");
+        ASSERT_EQ(in.contacts.size(), 1u);
+        std::vector<std::string> problems;
+        profile rec = profile_of(in.contacts[0].values, problems);
+        EXPECT_EQ(text(rec, f_phone), r.phone);
+        EXPECT_EQ(text(rec, f_city), "");
+    }
+}

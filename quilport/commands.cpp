@@ -101,12 +101,17 @@ int import_family(const import_request& request)
                                    request.format == exchange_format::vcard ? "card" : "row");
     report(plan.reports);
     int status = plan.reports.empty() ? all_went_over : some_left_out;
-    std::printf("%s %zu of %zu contacts into family %s (%zu before, %zu after)\n",
-                request.dry_run ? "Would bring" : "Brought", plan.added, in.contacts.size(),
-                paths.family.c_str(), existing.size(), plan.records.size());
-    std::fflush(stdout);
-    if (request.dry_run || plan.added == 0)
+    // Said only of contacts that are in the family, or would be on a dry run.
+    auto summary = [&] {
+        std::printf("%s %zu of %zu contacts into family %s (%zu before, %zu after)\n",
+                    request.dry_run ? "Would bring" : "Brought", plan.added, in.contacts.size(),
+                    paths.family.c_str(), existing.size(), plan.records.size());
+        std::fflush(stdout);
+    };
+    if (request.dry_run || plan.added == 0) {
+        summary();
         return status;
+    }
 
     // The backup is the family as it was; the new file replaces the old one in one rename.
     unsigned mode = dos_file_mode(paths.contacts());
@@ -115,6 +120,7 @@ int import_family(const import_request& request)
     std::string contacts = contact_file_bytes(paths, plan.records);
     if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))
         return fail("cannot write " + paths.contacts() + "; nothing was changed");
+    summary();
     if (!write_list(paths, plan.records))
         return fail("the contacts are in, but the company list " + paths.list() +
                     " could not be written; quillmar.exe writes it again when it starts");

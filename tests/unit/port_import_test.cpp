@@ -450,3 +450,23 @@ TEST_F(port_family, a_thousand_people_from_a_phone_come_in_whole_and_in_order)
         ASSERT_EQ(text(rec, f_direct).substr(0, 11), "(206) 555-1") << "record " << k + 1;
     }
 }
+
+// The summary on standard output says the contacts came in only once they have: a backup that
+// cannot be written (here a directory stands at its name) ends the import with status 2, the
+// contact file as it was, and no summary.
+TEST_F(port_family, an_import_that_cannot_write_reports_no_contacts_brought_in)
+{
+    const std::string family = file_of(records_named({"Acme"}));
+    write(paths.contacts(), family);
+    fs::create_directory(paths.backup());
+    write(fs::path(paths.backup()) / "kept", "x");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int status = import(exchange_format::csv, "Company\r\nNew One\r\n");
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("cannot write the backup"), std::string::npos) << err;
+    EXPECT_EQ(read(paths.contacts()), family);
+}

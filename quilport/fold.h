@@ -5,5 +5,9 @@
 #include <string>
 
 // Printable ASCII for `cp` (possibly several letters, as "oe" for the ligature); "?" when
-// there is no such spelling, and nothing for a control character.
+// there is no such spelling, and nothing for a control character or a combining accent.
 std::string fold_to_ascii(char32_t cp);
+
+// `text` composed (Unicode's NFC): a letter written as its base letter and a combining accent,
+// as some systems write names, becomes the one accented letter that the code page may hold.
+std::u32string composed(const std::u32string& text);

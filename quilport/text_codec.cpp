@@ -166,7 +166,7 @@ std::string code_page_to_utf8(std::string_view bytes)
 std::string utf8_to_code_page(std::string_view text, std::vector<std::string>& folds)
 {
     std::string out;
-    for (char32_t cp : decode_utf8(text)) {
+    for (char32_t cp : composed(decode_utf8(text))) {
         if (cp >= 0x20 && cp < 0x7F) {
             out += static_cast<char>(cp);
             continue;

@@ -198,6 +198,12 @@ TEST(code_page, characters_it_lacks_are_folded_to_latin_letters)
         {"東京", "dongjing"},
         {"Ǆ", "DZ"},
         {"\U0001F600", "?"},  // no letters for an emoji
+        // Decomposed letters, as some systems write them: the letter and its accent are the
+        // code page's one letter; an accent the code page has no letter for is left out.
+        {"Cafe\u0301", "Caf\x82"},
+        {"Zu\u0308rich", "Z\x81rich"},
+        {"N\u0303o\u0308", "\xA5\x94"},
+        {"q\u0303", "q"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.in);

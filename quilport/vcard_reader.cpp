@@ -330,8 +330,16 @@ incoming_contact contact_of(const card& c)
             addresses.push_back(address_of(p));
         } else if (p.name == "TEL") {
             std::string number = trimmed(text_value(p));
-            if (upper(number.substr(0, 4)) == "TEL:")
+            if (upper(number.substr(0, 4)) == "TEL:") {
                 number.erase(0, 4);
+                // A tel: URI's parameters (";ext=12") follow the number and are none of it.
+                if (std::size_t semicolon = number.find(';'); semicolon != std::string::npos) {
+                    out.problems.push_back(describe(p) + " \"" + number.substr(semicolon + 1) +
+                                           "\" not brought in: the phone field holds the "
+                                           "number only");
+                    number = trimmed(number.substr(0, semicolon));
+                }
+            }
             if (!number.empty())
                 phones.push_back({number, kind_of(p), describe(p)});
         } else if (p.name == "NOTE") {

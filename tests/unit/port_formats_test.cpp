@@ -483,3 +483,37 @@ TEST(csv_reader, a_numbered_column_of_any_number_is_read_or_left_out)
         EXPECT_EQ(text(rec, f_city), "");
     }
 }
+
+// A 4.0 card's number as a tel: URI: its parameters (an extension) follow a semicolon and are
+// no part of the number, which keeps all its digits and its template form.
+TEST(vcard_reader, a_tel_uri_gives_its_number_and_reports_what_follows_it)
+{
+    struct row {
+        const char* value;
+        const char* phone;
+        const char* report;  // "" when none
+    };
+    const row rows[] = {
+        {"tel:+1-415-555-0100", "(415) 555-0100", ""},
+        {"tel:+1-415-555-0100;ext=12", "(415) 555-0100",
+         "TEL;TYPE=VOICE,WORK (line 4) \"ext=12\" not brought in"},
+        {"TEL:555-0100;ext=7", "555-0100", "\"ext=7\" not brought in"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.value);
+        incoming_file in =
+            read_vcards(std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\n"
+                                    "TEL;VALUE=uri;TYPE=\"voice,work\":") +
+                        r.value + "\r\nEND:VCARD\r\n");
+        ASSERT_EQ(in.error, "");
+        import_plan plan = plan_import({}, in.contacts, "a.vcf", "card");
+        ASSERT_EQ(plan.records.size(), 1u);
+        EXPECT_EQ(text(plan.records[0], f_phone), r.phone);
+        if (*r.report == '\0') {
+            EXPECT_TRUE(plan.reports.empty()) << plan.reports.front();
+        } else {
+            ASSERT_EQ(plan.reports.size(), 1u);
+            EXPECT_NE(plan.reports[0].find(r.report), std::string::npos) << plan.reports[0];
+        }
+    }
+}

@@ -61,15 +61,20 @@ int export_family(const export_request& request)
         return fail("no family " + paths.family + " in " + paths.data_dir);
     std::string text;
     std::vector<std::string> skipped;
+    std::vector<profile> contacts;
+    std::vector<e> events;
     if (request.format == exchange_format::ics) {
-        text =
-            calendar_of(read_events(paths), {request.todo, paths.family, utc_stamp_now()}, skipped);
+        if (!read_events(paths, events))
+            return fail("cannot read " + paths.events());
+        text = calendar_of(events, {request.todo, paths.family, utc_stamp_now()}, skipped);
+    } else if (!read_contacts(paths, contacts)) {
+        return fail("cannot read " + paths.contacts());
     } else if (request.format == exchange_format::vcard) {
-        for (const profile& rec : read_contacts(paths))
+        for (const profile& rec : contacts)
             text += vcard_of(rec, paths.family);
     } else {
         put_csv_row(text, csv_export_columns());
-        for (const profile& rec : read_contacts(paths))
+        for (const profile& rec : contacts)
             put_contact_row(text, rec);
     }
     if (!put_output(request.output, text))
@@ -96,7 +101,11 @@ int import_family(const import_request& request)
     if (!lock.held())
         return fail(lock.why() + "; nothing was changed");
 
-    std::vector<profile> existing = read_contacts(paths);
+    // A contact file that cannot be read must not pass for an empty family: the new file would
+    // hold the imported contacts only.
+    std::vector<profile> existing;
+    if (!read_contacts(paths, existing))
+        return fail("cannot read " + paths.contacts() + "; nothing was changed");
     import_plan plan = plan_import(existing, in.contacts, request.input,
                                    request.format == exchange_format::vcard ? "card" : "row");
     report(plan.reports);

@@ -8,17 +8,19 @@
 #include "platform/files.h"
 
 namespace {
+// A file that is missing gives no records; one that is there must be read whole.
 template <typename Record>
-std::vector<Record> read_all(const std::string& name)
+bool read_all(const std::string& name, std::vector<Record>& records)
 {
+    records.clear();
+    if (!dos_exists(name))
+        return true;
     dos_file file(name, "rb");
-    if (!file.is_open())
-        return {};
-    std::vector<Record> records(static_cast<std::size_t>(file.length()) / sizeof(Record));
+    if (dos_is_dir(name) || !file.is_open())
+        return false;
+    records.resize(static_cast<std::size_t>(file.length()) / sizeof(Record));
     std::size_t bytes = records.size() * sizeof(Record);
-    if (file.read(records.data(), bytes) != bytes)
-        return {};
-    return records;
+    return file.read(records.data(), bytes) == bytes;
 }
 }  // namespace
 
@@ -30,21 +32,22 @@ std::string with_separator(std::string dir)
     return dir;
 }
 
-std::vector<profile> read_contacts(const family_paths& paths)
+bool read_contacts(const family_paths& paths, std::vector<profile>& records)
 {
-    std::vector<profile> records = read_all<profile>(paths.contacts());
+    if (!read_all(paths.contacts(), records))
+        return false;
     for (profile& rec : records)
         terminate_strings(rec);
-    return records;
+    return true;
 }
 
-std::vector<e> read_events(const family_paths& paths)
+bool read_events(const family_paths& paths, std::vector<e>& records)
 {
-    std::vector<e> records = read_all<e>(paths.events());
-    for (e& ev : records) {
+    if (!read_all(paths.events(), records))
+        return false;
+    for (e& ev : records)
         ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
-    }
-    return records;
+    return true;
 }
 
 std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records)

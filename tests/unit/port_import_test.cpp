@@ -470,3 +470,39 @@ TEST_F(port_family, an_import_that_cannot_write_reports_no_contacts_brought_in)
     EXPECT_NE(err.find("cannot write the backup"), std::string::npos) << err;
     EXPECT_EQ(read(paths.contacts()), family);
 }
+
+// A family file that is there but cannot be read (here a directory stands at its name) is an
+// error, not a family without contacts or events: status 2, and no export written.
+TEST_F(port_family, a_family_file_that_cannot_be_read_gives_status_2)
+{
+    struct row {
+        exchange_format format;
+        std::string unreadable;
+    };
+    const row rows[] = {
+        {exchange_format::vcard, paths.contacts()},
+        {exchange_format::csv, paths.contacts()},
+        {exchange_format::ics, paths.events()},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.unreadable);
+        fs::create_directory(r.unreadable);
+        write(fs::path(r.unreadable) / "kept", "x");
+        const std::string out = (root / "out.txt").string();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(export_family({r.format, paths, out}), 2);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(out));
+        fs::remove_all(r.unreadable);
+    }
+    // An import does not take such a contact file for an empty family.
+    fs::create_directory(paths.contacts());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import(exchange_format::csv, "Company\r\nNew One\r\n"), 2);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot read " + paths.contacts() + "; nothing was changed"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(paths.backup()));
+}

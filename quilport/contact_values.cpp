@@ -282,7 +282,9 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
         }
         case field_kind::notes: bytes = notes_bytes(value, folds); break;
         case field_kind::phone:
-            bytes = utf8_to_code_page(fitted_phone(one_line(value), field, problems), folds);
+            // The template reads the stored characters: a no-break space or a typographic
+            // hyphen between the digits is a blank or a hyphen by then.
+            bytes = fitted_phone(utf8_to_code_page(one_line(value), folds), field, problems);
             break;
         case field_kind::text: bytes = utf8_to_code_page(one_line(value), folds); break;
         }

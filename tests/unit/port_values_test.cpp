@@ -147,6 +147,10 @@ TEST(profile_of, reports_each_value_that_did_not_go_over_as_it_was)
         {f_street, "12 Main St\nSuite 4", "12 Main St, Suite 4", ""},
         {f_street, "   indented  ", "   indented", ""},
         {f_contact, "tab\there", "tab here", ""},
+        // Numbers written with no-break spaces or typographic hyphens are ten digits too.
+        {f_phone, "312\u00A0555\u00A00199", "(312) 555-0199", ""},
+        {f_direct, "312\u2011555\u20110199", "(312) 555-0199",
+         "direct: characters the code page lacks were folded: \"\u2011\" -> \"-\""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(contact_fields[r.field].name) + " " + r.value);

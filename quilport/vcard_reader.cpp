@@ -329,9 +329,11 @@ incoming_contact contact_of(const card& c)
         } else if (p.name == "ADR") {
             addresses.push_back(address_of(p));
         } else if (p.name == "TEL") {
-            std::string number = trimmed(text_value(p));
-            if (upper(number.substr(0, 4)) == "TEL:") {
-                number.erase(0, 4);
+            // Leading blanks stay, as in every text value: a number typed as free text may
+            // start with one.
+            std::string number = trimmed_right(text_value(p));
+            if (std::string uri = trimmed(number); upper(uri.substr(0, 4)) == "TEL:") {
+                number = uri.substr(4);
                 // A tel: URI's parameters (";ext=12") follow the number and are none of it.
                 if (std::size_t semicolon = number.find(';'); semicolon != std::string::npos) {
                     out.problems.push_back(describe(p) + " \"" + number.substr(semicolon + 1) +

@@ -61,6 +61,8 @@ std::vector<awkward> awkward_records()
                                                       {f_phone, "(212) 555-1234"},
                                                       {f_direct, "(   ) 555-1234"},
                                                       {f_fax, "555-1234 x12"}})},
+        {"phones typed as free text with leading blanks",
+         record({{f_company, "Free Phones"}, {f_phone, " 555-1234"}, {f_fax, "  ext 12"}})},
         {"every date, both centuries", record({{f_company, "Dated"},
                                                {f_initial, "07/04/95 Tue"},
                                                {f_written, "12/31/99 Fri"},

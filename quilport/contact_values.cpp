@@ -179,6 +179,8 @@ std::string fitted_phone(const std::string& text, const contact_field& field,
     for (char ch : number)
         if ((ch >= '0' && ch <= '9') || (ch == '+' && compact.empty()))
             compact += ch;
+    // Without its separators it may be ten North American digits after all.
+    compact = template_phone(compact);
     if (compact.size() > field.size - 1)
         return number;
     problems.push_back(std::string(field.name) + " " + quoted(number) + " is longer than " +

@@ -147,6 +147,10 @@ TEST(profile_of, reports_each_value_that_did_not_go_over_as_it_was)
         {f_street, "12 Main St\nSuite 4", "12 Main St, Suite 4", ""},
         {f_street, "   indented  ", "   indented", ""},
         {f_contact, "tab\there", "tab here", ""},
+        // A number that had to lose its separators to fit is stored as the template would
+        // store it when typed so, and comes back as it is.
+        {f_fax, "(305) 555-0111 +", "(305) 555-0111",
+         "fax \"(305) 555-0111 +\" is longer than 14 characters: stored as \"(305) 555-0111\""},
         // Numbers written with no-break spaces or typographic hyphens are ten digits too.
         {f_phone, "312\u00A0555\u00A00199", "(312) 555-0199", ""},
         {f_direct, "312\u2011555\u20110199", "(312) 555-0199",

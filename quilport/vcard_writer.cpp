@@ -21,6 +21,14 @@ std::string upper(std::string text)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
 }
+// A number typed as free text that starts like a tel: address ("Tel: 555-1234") would be read
+// as one; VALUE=text says it is text.
+std::string tel(const std::string& name, const std::string& number)
+{
+    std::size_t start = number.find_first_not_of(' ');
+    bool like_address = start != std::string::npos && upper(number.substr(start, 4)) == "TEL:";
+    return like_address ? name + ";VALUE=text" : name;
+}
 }  // namespace
 
 std::string vcard_of(const profile& rec, const std::string& family)
@@ -42,9 +50,9 @@ std::string vcard_of(const profile& rec, const std::string& family)
         put_content_line(out, "ADR;TYPE=WORK:;;" + escape_text(v[f_street]) + ";" +
                                   escape_text(v[f_city]) + ";" + escape_text(v[f_state]) + ";" +
                                   escape_text(v[f_zip]) + ";");
-    put(out, "TEL;TYPE=WORK,VOICE", escape_text(v[f_phone]));
-    put(out, "X-QUILLMAR-DIRECT.TEL;TYPE=WORK,VOICE", escape_text(v[f_direct]));
-    put(out, "TEL;TYPE=WORK,FAX", escape_text(v[f_fax]));
+    put(out, tel("TEL;TYPE=WORK,VOICE", v[f_phone]), escape_text(v[f_phone]));
+    put(out, tel("X-QUILLMAR-DIRECT.TEL;TYPE=WORK,VOICE", v[f_direct]), escape_text(v[f_direct]));
+    put(out, tel("TEL;TYPE=WORK,FAX", v[f_fax]), escape_text(v[f_fax]));
     put(out, "NOTE", escape_text(v[f_notes]));
     for (std::size_t d = 0; d < 4; ++d)
         put(out, date_properties[d], escape_text(v[static_cast<field_index>(f_initial + d)]));

@@ -63,6 +63,8 @@ std::vector<awkward> awkward_records()
                                                       {f_fax, "555-1234 x12"}})},
         {"phones typed as free text with leading blanks",
          record({{f_company, "Free Phones"}, {f_phone, " 555-1234"}, {f_fax, "  ext 12"}})},
+        {"phones typed as free text that start like a tel: address",
+         record({{f_company, "Tel Phones"}, {f_phone, "Tel: 555-1234"}, {f_direct, "tel:front"}})},
         {"every date, both centuries", record({{f_company, "Dated"},
                                                {f_initial, "07/04/95 Tue"},
                                                {f_written, "12/31/99 Fri"},
@@ -503,10 +505,9 @@ TEST(vcard_reader, a_tel_uri_gives_its_number_and_reports_what_follows_it)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);
-        incoming_file in =
-            read_vcards(std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\n"
-                                    "TEL;VALUE=uri;TYPE=\"voice,work\":") +
-                        r.value + "\r\nEND:VCARD\r\n");
+        incoming_file in = read_vcards(std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\n"
+                                                   "TEL;VALUE=uri;TYPE=\"voice,work\":") +
+                                       r.value + "\r\nEND:VCARD\r\n");
         ASSERT_EQ(in.error, "");
         import_plan plan = plan_import({}, in.contacts, "a.vcf", "card");
         ASSERT_EQ(plan.records.size(), 1u);

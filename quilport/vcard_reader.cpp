@@ -329,11 +329,11 @@ incoming_contact contact_of(const card& c)
         } else if (p.name == "ADR") {
             addresses.push_back(address_of(p));
         } else if (p.name == "TEL") {
-            // Leading blanks stay, as in every text value: a number typed as free text may
-            // start with one.
             // VALUE=text says a number that starts with "tel:" is no tel: address.
             const parameter* type = find_param(p, "VALUE");
             bool as_text = type && !type->values.empty() && upper(type->values[0]) == "TEXT";
+            // Leading blanks stay, as in every text value: a number typed as free text may
+            // start with one.
             std::string number = trimmed_right(text_value(p));
             if (std::string uri = trimmed(number); !as_text && upper(uri.substr(0, 4)) == "TEL:") {
                 number = uri.substr(4);

@@ -15,7 +15,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DQUILLMAR_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 mkdir -p build-fuzz/findings
-for target in keys help_page records browser; do
+for target in keys help_page records browser exchange; do
   corpus=build-fuzz/corpus/$target  # new inputs go here; the seeds in the tree stay as they are
   mkdir -p "$corpus"
   log=build-fuzz/$target.log

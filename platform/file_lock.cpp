@@ -16,10 +16,17 @@ lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
     struct stat before {};
     bool made = lstat(path_.c_str(), &before) != 0;
     // O_NOFOLLOW: a lock file planted as a symlink must not create or lock a file elsewhere.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         state_ = errno == EACCES || errno == EPERM || errno == EROFS ? lock_state::read_only
                                                                      : lock_state::none;
+        return state_;
+    }
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd_);  // a pipe or a device in its place is no lock file
+        fd_ = -1;
+        state_ = lock_state::none;
         return state_;
     }
     if (made)

@@ -7,7 +7,7 @@
 #include <string>
 
 enum class lock_state {
-    none,       // nothing taken yet, or released
+    none,       // nothing taken yet, released, or no lock file could be opened or made
     held,       // this program holds it
     in_use,     // another program holds it
     read_only,  // the lock file cannot be opened for writing by this user: no lock is taken

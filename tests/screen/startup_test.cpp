@@ -288,6 +288,30 @@ TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lst")));
 }
 
+// A symlink planted where the lock file belongs cannot hold the lock: start-up says so once and
+// the family is only looked at, and nothing is made where the link points.
+TEST_F(startup_test, a_lock_file_that_cannot_be_used_is_said_once)
+{
+    drive.write("quillmar/data/contacts.dat", bytes_of(contact("Bell")));
+    fs::create_symlink(drive.path("elsewhere"), drive.path("quillmar/data/contacts.lck"));
+    keys.key(' ')
+        .then([] {
+            const std::string line = "The lock file of the data file CONTACTS cannot be used:";
+            EXPECT_NE(screen_text(1, 11, 80).find(line), std::string::npos)
+                << screen_text(1, 11, 80);
+        })
+        .key(' ')
+        .key('a')
+        .then([] {
+            expect_no_file_error();
+            EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
+        })
+        .key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    EXPECT_FALSE(fs::exists(drive.path("elsewhere")));
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));
+}
+
 // The program died after the contact Acme took the name Zeta and before its events followed: the
 // next start finishes the rename and says so.
 TEST_F(startup_test, a_rename_cut_short_is_finished_at_the_next_start)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,5 +256,57 @@ TEST_F(family_files_test, a_family_this_user_cannot_write_opens_read_only)
     EXPECT_EQ(contact_bytes(), before);
     EXPECT_FALSE(fs::exists(drive.path(list_path)));
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lck")));
+}
+// Something planted where the lock file belongs (a symlink, dangling or not, a directory, a pipe)
+// cannot be locked, so a second copy could not be kept out: the family opens read-only, with
+// nothing made or changed where a link points, instead of being changed without a lock.
+TEST_F(family_files_test, a_lock_file_that_cannot_be_locked_opens_the_family_read_only)
+{
+    struct planted {
+        const char* what;
+        void (*plant)(const fs::path& lock, const fs::path& elsewhere);
+    };
+    const planted cases[] = {
+        {"a symlink to a file elsewhere",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             std::FILE* f = std::fopen(elsewhere.c_str(), "wb");
+             std::fputs("keep", f);
+             std::fclose(f);
+             fs::create_symlink(elsewhere, lock);
+         }},
+        {"a dangling symlink",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere, lock);
+         }},
+        {"a directory", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+        {"a pipe",
+         [](const fs::path& lock, const fs::path&) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }},
+    };
+    for (const planted& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        given(std::vector<std::string>{"Able", "Bell"});
+        const fs::path lock = drive.path("quillmar/data/contacts.lck");
+        const fs::path elsewhere = drive.path("elsewhere");
+        fs::remove_all(lock);
+        fs::remove(elsewhere);
+        c.plant(lock, elsewhere);
+        const bool target_was_there = fs::exists(elsewhere);
+        install_fault_handler(ignore_fault);
+        family_opening opened = open_family("contacts");
+        EXPECT_TRUE(opened.opened);
+        EXPECT_TRUE(opened.read_only) << "changed without the lock that keeps out a second copy";
+        EXPECT_TRUE(opened.lock_unusable);
+        faults_asked = 0;
+        current = 1;
+        EXPECT_FALSE(delete_record());
+        EXPECT_EQ(faults_asked, 1);
+        EXPECT_EQ(stored_companies(), (names{"Able", "Bell"}));
+        EXPECT_EQ(fs::exists(elsewhere), target_was_there);
+        if (target_was_there) {
+            EXPECT_EQ(drive.read("elsewhere"), "keep");
+        }
+        fs::remove_all(lock);
+    }
 }
 }  // namespace

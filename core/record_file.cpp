@@ -218,18 +218,30 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
     return at_end ? write_record(file, n, in) : change_records(file, {0, in, n});
 }
 
-bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
+namespace {
+bool replace_at(const std::string& target, const void* bytes, std::size_t size)
 {
     critical_section whole_file;
-    replacement next(real_target(dos_name));
+    replacement next(target);
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
+}
+}  // namespace
+
+bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
+{
+    return replace_at(real_target(dos_name), bytes, size);
+}
+
+bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size)
+{
+    return replace_at(host_path(dos_name), bytes, size);
 }
 
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)
 {
     critical_section whole_copy;
     dos_file source(from, "rb");
-    replacement next(real_target(to), new_mode);
+    replacement next(host_path(to), new_mode);
     dos_file& copy = next.file();
     return copy.is_open() &&
            next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
@@ -238,7 +250,7 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 bool empty_file(const std::string& dos_name, unsigned new_mode)
 {
     dos_file out;
-    return out.open(dos_name, "wb", new_mode);
+    return out.open_scratch(dos_name, "wb", static_cast<int>(new_mode));
 }
 
 bool empty_scratch(const std::string& dos_name)

@@ -49,9 +49,13 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 
 // Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
+// As replace_file, for a file only the program makes (a journal): a symlink at its name is
+// replaced itself, never followed to a file elsewhere.
+bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
 // Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
-// opened gives an empty file, and a new `to` gets the permission bits `new_mode`.
+// opened gives an empty file, and a new `to` gets the permission bits `new_mode`. `to` is a file of
+// the program's own (a backup): a symlink at its name is replaced, never followed.
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
 
 // Called by change_records after the new sequence is on the disk and before it takes the record
@@ -60,7 +64,8 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 extern void (*record_file_before_replace)();
 extern void (*record_file_after_replace)();
 
-// Creates or empties a file; a new one gets the permission bits `new_mode`.
+// Creates or empties a file of the program's own, never writing through a symlink planted there;
+// a new one gets the permission bits `new_mode`.
 bool empty_file(const std::string& dos_name, unsigned new_mode = 0644);
 // Creates or empties the shared scratch file, never writing through a symlink planted there.
 bool empty_scratch(const std::string& dos_name);

@@ -50,7 +50,7 @@ bool write_rename_journal(const std::string& journal, const char* old_name, cons
     rename_intent intent{};
     std::memcpy(intent.old_name, old_name, company_chars);
     std::memcpy(intent.new_name, new_name, company_chars);
-    return replace_file(journal, &intent, sizeof intent);
+    return replace_own_file(journal, &intent, sizeof intent);
 }
 
 bool clear_rename_journal(const std::string& journal)

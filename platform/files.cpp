@@ -243,7 +243,7 @@ bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
     return true;
 }
 
-bool dos_file::open_scratch(const std::string& dos_path, const char* mode)
+bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int new_mode)
 {
     const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
     struct stat entry {};
@@ -251,7 +251,8 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode)
     if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
         ::unlink(path.c_str());  // the entry itself goes, never what it stands for
     // Opened without following a link or waiting for a pipe's reader, should one come back.
-    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK, -1))
+    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK,
+                   new_mode < 0 ? -1 : new_mode & 07777))
         return false;
     struct stat opened {};
     if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {

@@ -289,7 +289,8 @@ bool list_companies()
     list_stale = 1;
     dos_file data(data_file, "rb");
     dos_file list;
-    if (!data.is_open() || !list.open(list_file, "wb", mode))
+    // Never through a symlink planted at its name: the list is the program's own file.
+    if (!data.is_open() || !list.open_scratch(list_file, "wb", static_cast<int>(mode)))
         return false;
     uint32_t last = std::min(total, whole_records(data, contact_size));
     std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);

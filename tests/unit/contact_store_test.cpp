@@ -621,4 +621,47 @@ TEST_F(contact_store_test, files_made_from_a_private_contact_file_are_private_to
                   fs::perms::owner_read | fs::perms::owner_write);
     }
 }
+
+// The list, the backup and the rename journal are the program's own files: a symlink planted at
+// one of their names (by anyone who may write the data directory) is replaced by the file, never
+// written through, so no file elsewhere is emptied or overwritten.
+TEST_F(contact_store_test, files_of_its_own_are_never_written_through_a_planted_symlink)
+{
+    struct row {
+        const char* name;
+        names family;  // empty: a family without contacts yet
+        void (*change)();
+    };
+    const row rows[] = {
+        {"contacts.lst", {"Bell", "Cole"}, [] { list_companies(); }},
+        {"contacts.lst", {}, [] { list_companies(); }},
+        {"contacts.bkc", {"Bell", "Cole"}, [] { refresh_family_files(); }},
+        {"contacts.jnl", {"Bell", "Cole"},
+         [] {
+             current = 1;
+             load_record(1);
+             put_text(record.company, sizeof record.company, "Zeta");
+             move_record();
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + (r.family.empty() ? ", no contacts" : ""));
+        reset_state();
+        std::strcpy(family, "contacts");
+        make_file_names();
+        fs::remove(drive.path(data("contacts.dat")));
+        if (!r.family.empty())
+            write_family(r.family);
+        else
+            total = find_total();
+        const fs::path planted = drive.path(data(r.name));
+        fs::remove(planted);
+        drive.write("elsewhere", "keep");
+        fs::create_symlink(drive.path("elsewhere"), planted);
+        r.change();
+        EXPECT_EQ(drive.read("elsewhere"), "keep");
+        EXPECT_FALSE(fs::is_symlink(planted));
+        fs::remove(planted);
+    }
+}
 }  // namespace

@@ -636,7 +636,8 @@ TEST_F(contact_store_test, files_of_its_own_are_never_written_through_a_planted_
         {"contacts.lst", {"Bell", "Cole"}, [] { list_companies(); }},
         {"contacts.lst", {}, [] { list_companies(); }},
         {"contacts.bkc", {"Bell", "Cole"}, [] { refresh_family_files(); }},
-        {"contacts.jnl", {"Bell", "Cole"},
+        {"contacts.jnl",
+         {"Bell", "Cole"},
          [] {
              current = 1;
              load_record(1);

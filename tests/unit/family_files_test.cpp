@@ -167,6 +167,21 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
     }
 }
 
+// What a crash leaves of a replacement cut short, for each file of the family made that way (the
+// main menu's backup copies as well), goes when the family is next opened; another family's stays.
+TEST_F(family_files_test, what_a_crash_left_of_any_replacement_goes_at_the_next_opening)
+{
+    given(std::vector<std::string>{"Able"});
+    for (const char* name : {"contacts.dat", "contacts.evn", "contacts.jnl", "contacts.bkc",
+                             "contacts.bke", "work.bkc"}) {
+        SCOPED_TRACE(name);
+        const std::string leftover = std::string("quillmar/data/") + name + ".qm-Ab12Cd";
+        drive.write(leftover, std::string(1000, 'x'));
+        ASSERT_TRUE(open_family("contacts").opened);
+        EXPECT_EQ(fs::exists(drive.path(leftover)), std::string(name) == "work.bkc");
+    }
+}
+
 // Events that could not all be renamed (the event file not writable) keep the journal, and the
 // next opening finishes the rename.
 TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)

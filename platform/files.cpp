@@ -248,8 +248,15 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int n
     const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
     struct stat entry {};
     std::string path = host_path(dos_path);
-    if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
-        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+    // The entry itself goes, never what it stands for; so does another user's plain file closed to
+    // this one (in a directory they share), where the directory lets it go. A file of this user's
+    // own that they made read-only stays, and its open fails.
+    if (lstat(path.c_str(), &entry) == 0) {
+        bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid() &&
+                       faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+        if (foreign || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode)))
+            ::unlink(path.c_str());
+    }
     // Opened without following a link or waiting for a pipe's reader, should one come back.
     if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK,
                    new_mode < 0 ? -1 : new_mode & 07777))

@@ -35,8 +35,9 @@ public:
     // of `beside` (`new_mode` and this user's when it does not exist).
     bool open_unique(const std::string& beside, unsigned new_mode = 0644);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
-    // name that is not a plain file (a symlink, a pipe) is replaced, never written through. A file
-    // made new gets the permission bits `new_mode` exactly when it is given (not -1).
+    // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
+    // is another user's plain file this user may not write. A file made new gets the permission
+    // bits `new_mode` exactly when it is given (not -1).
     bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
     bool is_open() const { return fd_ >= 0; }
     void close();

@@ -665,4 +665,35 @@ TEST_F(contact_store_test, files_of_its_own_are_never_written_through_a_planted_
         fs::remove(planted);
     }
 }
+
+// In a data directory shared by several users, the list and the scratch file may have been made by
+// another one and be closed to this user, while the contact file and the directory are open to
+// them. Both are the program's own files and are made afresh, instead of a FILE ERROR at every
+// return to the main menu and every change refused for want of a list.
+TEST_F(contact_store_test, a_list_and_scratch_file_of_another_user_are_made_afresh)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be set up as root";
+    write_family({"Bell", "Cole"});
+    drive.write(data("contacts.lst"), list_line("Zeta"));
+    drive.write(data("temp.tmp"), "old");
+    hand_over(drive.path(""));
+    for (const char* name : {"contacts.lst", "temp.tmp"})
+        ASSERT_EQ(chown(drive.path(data(name)).c_str(), 0, 0), 0);
+    RUN_AS_ORDINARY_USER([&] {
+        install_fault_handler(ignore_fault);
+        faults_asked = 0;
+        EXPECT_TRUE(list_companies());
+        record = contact("Dunn");
+        EXPECT_TRUE(save_record());
+        ++total;
+        current = 1;
+        EXPECT_TRUE(delete_record());
+        EXPECT_EQ(faults_asked, 0);
+    });
+    expect_family({"Cole", "Dunn"});
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Bell") + list_line("Cole"))
+        << "rebuilt before the change";
+    EXPECT_EQ(drive.read(data("temp.tmp")), "");
+}
 }  // namespace

@@ -105,8 +105,8 @@ bool family_changeable()
 
 void refresh_family_files()
 {
-    if (family_read_only == 1 || !dos_exists(data_dir))
-        return;
+    if (family_read_only == 1 || !dos_is_dir(data_dir))
+        return;  // a missing data directory (or a file in its place) says so at the first change
     copy_file(data_file, backup_contact_file);
     list_companies();
 }

@@ -261,6 +261,17 @@ TEST_F(startup_test, the_main_menu_without_a_data_directory_asks_nothing)
     fs::permissions(drive.path("quillmar"), fs::perms::owner_all);
 }
 
+// A data directory whose name a plain file has taken cannot be made either: the main menu asks
+// nothing at its keys, and the file is left as it was.
+TEST_F(startup_test, the_main_menu_with_a_file_in_place_of_the_data_directory_asks_nothing)
+{
+    fs::remove_all(drive.path("quillmar/data"));
+    drive.write("quillmar/data", "a file");
+    keys.key(' ').then(expect_no_file_error).key('a').then(expect_no_file_error).key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    EXPECT_EQ(drive.read("quillmar/data"), "a file");
+}
+
 // A family this user can only read: said once after the title, then the main menu runs without
 // writing its backup and list and without a window at each key.
 TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)

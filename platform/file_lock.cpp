@@ -46,6 +46,19 @@ lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
     return state_;
 }
 
+bool lock_held_elsewhere(const std::string& dos_path)
+{
+    int fd = ::open(host_path(dos_path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    bool held = fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 file_lock& file_lock::operator=(file_lock&& other) noexcept
 {
     if (this != &other) {

@@ -14,6 +14,10 @@ enum class lock_state {
     no_locks,   // the file system refuses locks: the file is open, but nothing is held
 };
 
+// Whether another program holds the lock on the DOS file `dos_path`. The file is only looked at,
+// so this answers for a lock file this user may not write (and so cannot lock) as well.
+bool lock_held_elsewhere(const std::string& dos_path);
+
 class file_lock {
 public:
     file_lock() = default;

@@ -66,9 +66,11 @@ namespace {
 // it is committed, the file goes again.
 class replacement {
 public:
-    explicit replacement(const std::string& target, unsigned new_mode = 0644) : target_(target)
+    explicit replacement(const std::string& target, unsigned new_mode = 0644,
+                         const std::string& model = "")
+        : target_(target)
     {
-        if (file_.open_unique(target, new_mode))
+        if (file_.open_unique(target, new_mode, model))
             scratch_ = file_.host_name();
     }
     ~replacement()
@@ -241,7 +243,8 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 {
     critical_section whole_copy;
     dos_file source(from, "rb");
-    replacement next(host_path(to), new_mode);
+    // The copy is made like its source, so a file made private keeps no readable copy.
+    replacement next(host_path(to), new_mode, source.is_open() ? source.host_name() : "");
     dos_file& copy = next.file();
     return copy.is_open() &&
            next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);

@@ -54,8 +54,9 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
 bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
 // Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
-// opened gives an empty file, and a new `to` gets the permission bits `new_mode`. `to` is a file of
-// the program's own (a backup): a symlink at its name is replaced, never followed.
+// opened gives an empty file. The copy gets the mode bits and, where permitted, the owner of `from`
+// (`new_mode` when `from` is not there). `to` is a file of the program's own (a backup): a symlink
+// at its name is replaced, never followed.
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
 
 // Called by change_records after the new sequence is on the disk and before it takes the record
@@ -65,7 +66,7 @@ extern void (*record_file_before_replace)();
 extern void (*record_file_after_replace)();
 
 // Creates or empties a file of the program's own, never writing through a symlink planted there;
-// a new one gets the permission bits `new_mode`.
+// it gets the permission bits `new_mode` (a new one, or one of this user's).
 bool empty_file(const std::string& dos_name, unsigned new_mode = 0644);
 // Creates or empties the shared scratch file, never writing through a symlink planted there.
 bool empty_scratch(const std::string& dos_name);

@@ -214,12 +214,12 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
     return false;
 }
 
-bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
+bool dos_file::open_unique(const std::string& beside, unsigned new_mode, const std::string& model)
 {
     close();
     text_ = false;
     struct stat like {};
-    bool has_model = stat(beside.c_str(), &like) == 0;
+    bool has_model = stat((model.empty() ? beside : model).c_str(), &like) == 0;
     fd_ = with_fault_retry(file_use::creating, [&] {
         // O_EXCL on a fresh name: nothing of that name, not even a symlink, is opened.
         std::string name = beside + ".qm-XXXXXX";
@@ -266,6 +266,8 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int n
         close();
         return false;
     }
+    if (new_mode >= 0 && opened.st_uid == geteuid())
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
     return true;
 }
 

@@ -32,12 +32,14 @@ public:
     bool open(const std::string& dos_path, const char* mode, unsigned new_mode);
     // Creates a file of its own beside the host file `beside` ("<beside>.qm-XXXXXX"), exclusively
     // and never through a symlink, for writing, with the mode bits and, where permitted, the owner
-    // of `beside` (`new_mode` and this user's when it does not exist).
-    bool open_unique(const std::string& beside, unsigned new_mode = 0644);
+    // of the host file `model` (`beside` itself when it is ""; `new_mode` and this user's when it
+    // does not exist).
+    bool open_unique(const std::string& beside, unsigned new_mode = 0644,
+                     const std::string& model = "");
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
     // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
-    // is another user's plain file this user may not write. A file made new gets the permission
-    // bits `new_mode` exactly when it is given (not -1).
+    // is another user's plain file this user may not write. When `new_mode` is given (not -1), a
+    // file made new gets exactly those permission bits, and so does one of this user's own.
     bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
     bool is_open() const { return fd_ >= 0; }
     void close();

@@ -696,4 +696,25 @@ TEST_F(contact_store_test, a_list_and_scratch_file_of_another_user_are_made_afre
         << "rebuilt before the change";
     EXPECT_EQ(drive.read(data("temp.tmp")), "");
 }
+
+// A contact file made private after its backup and list were written: the next refresh makes them
+// private too, instead of keeping the old bits that let others read the copy of every contact.
+TEST_F(contact_store_test, a_backup_and_list_follow_a_contact_file_made_private_later)
+{
+    write_family({"Bell", "Cole"});
+    refresh_family_files();
+    const fs::perms everyone_reads = fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::others_read;
+    for (const char* name : {"contacts.bkc", "contacts.lst"})
+        fs::permissions(drive.path(data(name)), everyone_reads);
+    fs::permissions(drive.path(data("contacts.dat")),
+                    fs::perms::owner_read | fs::perms::owner_write);
+    refresh_family_files();
+    for (const char* name : {"contacts.bkc", "contacts.lst"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(drive.read(data("contacts.bkc")), drive.read(data("contacts.dat")));
+}
 }  // namespace

@@ -549,6 +549,12 @@ bool dos_is_dir(const std::string& dos_path)
     return stat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool dos_is_link(const std::string& dos_path)
+{
+    struct stat info {};
+    return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 std::string dos_current_dir()
 {
     char path[PATH_MAX];

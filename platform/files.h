@@ -107,6 +107,8 @@ bool dos_exists(const std::string& dos_path);
 // does); both names then lead to the same file.
 bool dos_link(const std::string& from, const std::string& to);
 bool dos_is_dir(const std::string& dos_path);
+// True when `dos_path` itself is a symbolic link, wherever it leads.
+bool dos_is_link(const std::string& dos_path);
 // The current directory, as a host path.
 std::string dos_current_dir();
 // Makes the directory `dos_path` current; false when it is no directory.

@@ -182,6 +182,28 @@ TEST_F(family_files_test, what_a_crash_left_of_any_replacement_goes_at_the_next_
     }
 }
 
+// A symlink planted at the journal's name is no rename this program began: the file it points to
+// is neither read as one (its bytes would be shown as names, and could rename events) nor
+// changed, and the link goes without a word.
+TEST_F(family_files_test, a_planted_journal_link_is_not_followed)
+{
+    given(std::vector<std::string>{"Acme", "Bell"});
+    drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
+    std::string intent(100, '\0');
+    std::string old_name = "Acme", new_name = "Bell";
+    old_name.resize(49, ' ');
+    new_name.resize(49, ' ');
+    intent.replace(0, 49, old_name);
+    intent.replace(50, 49, new_name);
+    drive.write("elsewhere", intent);
+    fs::create_symlink(drive.path("elsewhere"), drive.path(journal_path));
+    family_opening opened = open_family("contacts");
+    EXPECT_EQ(opened.journal.outcome, journal_outcome::none);
+    EXPECT_EQ(event_companies(), (names{"Acme", "Bell"}));
+    EXPECT_FALSE(fs::is_symlink(drive.path(journal_path)));
+    EXPECT_EQ(drive.read("elsewhere"), intent);
+}
+
 // Events that could not all be renamed (the event file not writable) keep the journal, and the
 // next opening finishes the rename.
 TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)

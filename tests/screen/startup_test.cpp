@@ -113,7 +113,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     const row rows[] = {
         {{scan::f2, scan::up, scan::down}, "", 0},
         {{}, "a", 1},
-        {{}, "4\x1b" "5", 0},  // the functions of 4 (left with Esc) and 5 give no beep
+        {{}, "4\0335\033", 0},  // the functions of 4 and 5, each left with Esc, give no beep
         {{}, "a%", 2},
     };
     make_file_names();
@@ -179,6 +179,10 @@ TEST_F(startup_test, password_screen_shows_stars_on_a_cleared_line)
             EXPECT_EQ(attr_at(30, 15), 0x74);
             EXPECT_EQ(attr_at(32, 15), 119);
             EXPECT_EQ(help_scr, 31);
+            // Not "Press a key to proceed." of the title screen: a password and Enter are asked.
+            EXPECT_EQ(text_at(1, 25, 80), " Type the password, then Enter.    Esc Quit" +
+                                              std::string(29, ' ') + "F1 Help ");
+            EXPECT_EQ(attr_at(27, 25), 0x74) << "Enter in red";
         })
         .key(8)
         .then([&] {

@@ -248,12 +248,12 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int n
     const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
     struct stat entry {};
     std::string path = host_path(dos_path);
-    // The entry itself goes, never what it stands for; so does another user's plain file closed to
-    // this one (in a directory they share), where the directory lets it go. A file of this user's
-    // own that they made read-only stays, and its open fails.
+    // The entry itself goes, never what it stands for; so does another user's plain file (in a
+    // directory they share), where the directory lets it go: closed to this user it could not be
+    // written, open it would hand that user what is written. A file of this user's own that they
+    // made read-only stays, and its open fails.
     if (lstat(path.c_str(), &entry) == 0) {
-        bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid() &&
-                       faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+        bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid();
         if (foreign || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode)))
             ::unlink(path.c_str());
     }

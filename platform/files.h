@@ -38,7 +38,7 @@ public:
                      const std::string& model = "");
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
     // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
-    // is another user's plain file this user may not write. When `new_mode` is given (not -1), a
+    // is another user's plain file. When `new_mode` is given (not -1), a
     // file made new gets exactly those permission bits, and so does one of this user's own.
     bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
     bool is_open() const { return fd_ >= 0; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -716,5 +717,27 @@ TEST_F(contact_store_test, a_backup_and_list_follow_a_contact_file_made_private_
                   fs::perms::owner_read | fs::perms::owner_write);
     }
     EXPECT_EQ(drive.read(data("contacts.bkc")), drive.read(data("contacts.dat")));
+}
+
+// A list planted by another user, open to everyone, in a directory they share: rebuilding it does
+// not write the company names of a private family into that user's file; the list is made afresh,
+// this user's, as private as the contact file.
+TEST_F(contact_store_test, a_list_planted_by_another_user_is_not_written_into)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be set up as root";
+    write_family({"Bell", "Cole"});
+    fs::permissions(drive.path(data("contacts.dat")),
+                    fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path list = drive.path(data("contacts.lst"));
+    drive.write(data("contacts.lst"), "");
+    ASSERT_EQ(chown(list.c_str(), nobody_id, nobody_id), 0);
+    fs::permissions(list, fs::perms::all);
+    ASSERT_TRUE(list_companies());
+    struct stat made {};
+    ASSERT_EQ(stat(list.c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, 0u);
+    EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Bell") + list_line("Cole"));
 }
 }  // namespace

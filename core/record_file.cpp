@@ -221,10 +221,11 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
 }
 
 namespace {
-bool replace_at(const std::string& target, const void* bytes, std::size_t size)
+bool replace_at(const std::string& target, const void* bytes, std::size_t size,
+                const std::string& model = "")
 {
     critical_section whole_file;
-    replacement next(target);
+    replacement next(target, 0644, model);
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 }  // namespace
@@ -234,9 +235,10 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
     return replace_at(real_target(dos_name), bytes, size);
 }
 
-bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size)
+bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
+                      const std::string& model)
 {
-    return replace_at(host_path(dos_name), bytes, size);
+    return replace_at(host_path(dos_name), bytes, size, model);
 }
 
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)

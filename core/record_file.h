@@ -49,9 +49,11 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 
 // Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
-// As replace_file, for a file only the program makes (a journal): a symlink at its name is
-// replaced itself, never followed to a file elsewhere.
-bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size);
+// As replace_file, for a file only the program makes (a journal, a company list): a symlink at
+// its name is replaced itself, never followed to a file elsewhere. The new file is made like the
+// host file `model` where one is given (the contact file a list is made from).
+bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
+                      const std::string& model = "");
 
 // Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
 // opened gives an empty file. The copy gets the mode bits and, where permitted, the owner of `from`

@@ -70,7 +70,10 @@ bool write_list(const family_paths& paths, const std::vector<profile>& records)
     std::string lines(records.size() * list_line_size, ' ');
     for (std::size_t i = 0; i < records.size(); ++i)
         make_list_line(records[i].company, lines.data() + i * list_line_size);
-    return replace_file(paths.list(), lines.data(), lines.size());
+    // The program's own file, as private as the contacts it names.
+    std::string contacts = host_path(paths.contacts());
+    return replace_own_file(paths.list(), lines.data(), lines.size(),
+                            dos_exists(contacts) ? contacts : "");
 }
 
 family_lock::family_lock(const family_paths& paths, bool take)
@@ -95,6 +98,9 @@ family_lock::family_lock(const family_paths& paths, bool take)
         return;
     case lock_state::read_only:
         why_ = "the files of family " + paths.family + " cannot be written by this user";
+        return;
+    case lock_state::none:  // something that is no lock file in its place: a link, a directory
+        why_ = "the lock file of family " + paths.family + " cannot be used";
         return;
     default:  // held, or a file system without locks, where the contact manager goes on too
         break;

@@ -271,6 +271,31 @@ TEST_F(port_family, a_family_file_this_user_cannot_read_is_no_empty_export)
     });
 }
 
+// Symlinks planted in the data directory: the company list is written as a file of its own, never
+// through a link to a file elsewhere; a lock file that is a link cannot hold the lock, so nothing
+// is imported without one.
+TEST_F(port_family, planted_symlinks_are_never_written_through)
+{
+    const std::string family = file_of(records_named({"Able"}));
+    write(paths.contacts(), family);
+    write(root / "elsewhere", "keep");
+    fs::create_symlink(root / "elsewhere", paths.list());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(import(exchange_format::csv, "Company\r\nZeta\r\n"), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read(root / "elsewhere"), "keep");
+    EXPECT_FALSE(fs::is_symlink(paths.list()));
+
+    write(paths.contacts(), family);
+    fs::remove(paths.data_dir + "clients.lck");
+    fs::create_symlink(root / "elsewhere", paths.data_dir + "clients.lck");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import(exchange_format::csv, "Company\r\nZeta\r\n"), 2);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(paths.contacts()), family);
+    EXPECT_EQ(read(root / "elsewhere"), "keep");
+}
+
 TEST_F(port_family, import_keeps_a_partial_record_at_the_end_of_a_damaged_file)
 {
     write(paths.contacts(), file_of(records_named({"Able"})) + "tail");

@@ -225,6 +225,26 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 
+bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
+{
+    critical_section whole_copy;
+    dos_file from(from_name, "rb");
+    const std::string to_path = host_path(to_name);
+    dos_file copy;
+    if (!copy.open_unique(to_path, from.is_open() ? from.host_name() : to_path))
+        return false;
+    const std::string scratch = copy.host_name();
+    const long length = from.is_open() ? from.length() : 0;
+    if (copied)
+        *copied = from.stamp();
+    bool written = length == 0 || copy.copy_from(from, 0, length);
+    copy.close();
+    if (written && dos_rename(scratch, to_path))
+        return true;
+    dos_remove(scratch);
+    return false;
+}
+
 bool empty_file(const std::string& dos_name, unsigned new_mode)
 {
     dos_file out;

@@ -214,12 +214,12 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
     return false;
 }
 
-bool dos_file::open_unique(const std::string& beside)
+bool dos_file::open_unique(const std::string& beside, const std::string& model)
 {
     close();
     text_ = false;
     struct stat like {};
-    bool has_model = stat(beside.c_str(), &like) == 0;
+    bool has_model = stat(model.c_str(), &like) == 0;
     fd_ = with_fault_retry(file_use::creating, [&] {
         // O_EXCL on a fresh name: nothing of that name, not even a symlink, is opened.
         std::string name = beside + ".qm-XXXXXX";
@@ -239,6 +239,25 @@ bool dos_file::open_unique(const std::string& beside)
         fchmod(fd_, like.st_mode & 07777);
     } else {
         fchmod(fd_, 0644);
+    }
+    return true;
+}
+
+bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
+{
+    struct stat entry {};
+    std::string path = host_path(dos_path);
+    if (lstat(path.c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode) &&
+        (!S_ISREG(entry.st_mode) || entry.st_nlink != 1))
+        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+    // "wb" without its truncation: O_NOFOLLOW and O_NONBLOCK as for the scratch file.
+    if (!open_with(dos_path, "ab", O_NOFOLLOW | O_NONBLOCK, static_cast<int>(new_mode & 07777)))
+        return false;
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        fcntl(fd_, F_SETFL, 0) != 0) {  // no O_APPEND, no O_NONBLOCK from here on
+        close();
+        return false;
     }
     return true;
 }
@@ -349,7 +368,11 @@ long dos_file::length()
     return static_cast<long>(info.st_size);
 }
 
-bool dos_file::truncate(long length) { return fd_ >= 0 && ::ftruncate(fd_, length) == 0; }
+bool dos_file::truncate(long length)
+{
+    return fd_ >= 0 &&
+           with_fault_retry(file_use::writing, [&] { return ::ftruncate(fd_, length); }) == 0;
+}
 
 bool dos_file::fill()
 {
@@ -455,12 +478,96 @@ bool dos_file::set_mode(int mode)
                                     }) == 0;
 }
 
+namespace {
+dos_stamp stamp_of(const struct stat& info)
+{
+    dos_stamp stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified_s = info.st_mtim.tv_sec;
+    stamp.modified_ns = info.st_mtim.tv_nsec;
+    stamp.changed_s = info.st_ctim.tv_sec;
+    stamp.changed_ns = info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Descriptors retire() holds until the next release; a run that never waits for a key holds at
+// most this many (each keeps a replaced file's blocks on the disk as well).
+constexpr std::size_t most_retired = 8;
+
+std::vector<int>& retired_files()
+{
+    static std::vector<int> held;
+    return held;
+}
+}  // namespace
+
+dos_stamp dos_file::stamp()
+{
+    struct stat info {};
+    return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
+
+namespace {
+void retire(int fd)
+{
+    std::vector<int>& held = retired_files();
+    if (held.size() >= most_retired) {
+        ::close(held.front());
+        held.erase(held.begin());
+    }
+    held.push_back(fd);
+}
+
+// Renames `from_path` over `to_path`, holding the file it replaces (see dos_release_retired).
+bool rename_holding_old(const std::string& from_path, const std::string& to_path)
+{
+    // Read-only, never through a link or blocking on a pipe: only a plain file is held.
+    int old_fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat old_info {};
+    if (old_fd >= 0 && (fstat(old_fd, &old_info) != 0 || !S_ISREG(old_info.st_mode))) {
+        ::close(old_fd);
+        old_fd = -1;
+    }
+    bool renamed = with_fault_retry(file_use::creating, [&] {
+                       return ::rename(from_path.c_str(), to_path.c_str());
+                   }) == 0;
+    if (old_fd >= 0) {
+        if (renamed)
+            retire(old_fd);
+        else
+            ::close(old_fd);
+    }
+    return renamed;
+}
+}  // namespace
+
+void dos_release_retired()
+{
+    std::vector<int>& held = retired_files();
+    for (int fd : held)
+        ::close(fd);
+    held.clear();
+}
+
+dos_stamp dos_file_stamp(const std::string& dos_path)
+{
+    struct stat info {};
+    return stat(host_path(dos_path).c_str(), &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
+
+bool dos_rename(const std::string& from, const std::string& to)
+{
+    return rename_holding_old(host_path(from), host_path(to));
+}
+
 bool dos_replace(const std::string& from, const std::string& to)
 {
     std::string from_path = host_path(from);
     std::string to_path = host_path(to);
-    if (with_fault_retry(file_use::creating,
-                         [&] { return ::rename(from_path.c_str(), to_path.c_str()); }) != 0)
+    if (!rename_holding_old(from_path, to_path))
         return false;
     // The rename itself lives in the directory: flush it so the new name survives a power cut.
     std::string dir = to_path.substr(0, to_path.find_last_of('/') + 1);

@@ -60,6 +60,10 @@ extern int list_stale;         // 1: the company list may not match the contact 
 extern file_lock family_lock;  // held on the current family's lock file while the program is on it
 extern int told_no_locks;      // 1 once the user was told that the drive cannot lock the family
 
+extern uint64_t contact_changes;        // changes of the contact file this run has begun
+extern derived_stamp list_made_from;    // what the company list was last built from
+extern derived_stamp backup_made_from;  // what the backup was last copied from
+
 extern int help_scr;   // help page of the screen in control
 extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run
 

@@ -24,6 +24,14 @@ constexpr std::size_t list_block = 256 * 1024;
 
 record_file contacts() { return {data_file, temp_file, contact_size}; }
 
+// The contact file, about to be changed. The count tells the backup and the list that it was,
+// also where its stamp cannot (two writes within one tick of a coarse file clock).
+record_file contacts_to_change()
+{
+    ++contact_changes;
+    return contacts();
+}
+
 long byte_of(uint32_t n, uint32_t size)
 {
     return static_cast<long>(n - 1) * static_cast<long>(size);
@@ -196,6 +204,40 @@ uint32_t new_place(uint32_t c)
     return c;
 }
 
+// What the list depends on besides the contact file: its count, and whether the family is empty.
+uint64_t list_records() { return static_cast<uint64_t>(new_data_file) << 32 | total; }
+
+// The list stands as the last rebuild left it, for the contact file as it stands now.
+bool list_is_current()
+{
+    return list_stale == 0 && list_made_from.made &&
+           list_made_from == derived_stamp{true, dos_file_stamp(data_file),
+                                           dos_file_stamp(list_file), contact_changes,
+                                           list_records()};
+}
+
+// Writes the list lines of the open contact file from the start of the open list; `written`
+// counts the bytes written.
+bool write_list_lines(dos_file& data, dos_file& list, long& written)
+{
+    uint32_t last = std::min(total, whole_records(data, contact_size));
+    std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
+    std::vector<char> lines(block_records * line_size);
+    for (uint32_t first = 1; first <= last; first += block_records) {
+        uint32_t count = std::min(block_records, last - first + 1);
+        std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
+        if (data.read(records.data(), bytes) != bytes)
+            return false;
+        for (uint32_t k = 0; k < count; ++k)
+            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
+                           lines.data() + k * line_size);
+        if (!list.write(lines.data(), count * line_size))
+            return false;
+        written += static_cast<long>(count * line_size);
+    }
+    return true;
+}
+
 }  // namespace
 
 void load_record(uint32_t n)
@@ -207,7 +249,7 @@ void load_record(uint32_t n)
 bool save_record()
 {
     if (new_data_file == 1) {
-        if (!insert_record(contacts(), 1, &record))
+        if (!insert_record(contacts_to_change(), 1, &record))
             return false;
         new_data_file = 0;
         list_stale = 1;
@@ -218,14 +260,28 @@ bool save_record()
     if (!list_companies())
         return false;
     uint32_t c = insertion_place(record.company);
-    if (!insert_record(contacts(), c, &record))
+    if (!insert_record(contacts_to_change(), c, &record))
         return false;
     current = c;
     list_stale = 1;
     return true;
 }
 
-bool rewrite_record() { return write_record(contacts(), current, &record); }
+bool rewrite_record()
+{
+    // The list holds only the companies: an edit that keeps the company keeps a current list
+    // current, and saves its rebuild.
+    profile old;
+    bool list_kept = list_is_current() && read_record(contacts(), current, &old) &&
+                     std::memcmp(old.company, record.company, company_chars) == 0;
+    if (!write_record(contacts_to_change(), current, &record))
+        return false;
+    if (list_kept) {
+        list_made_from.source = dos_file_stamp(data_file);
+        list_made_from.changes = contact_changes;
+    }
+    return true;
+}
 
 bool move_record()
 {
@@ -238,8 +294,8 @@ bool move_record()
     // before every event followed is finished when the family is next opened.
     if (!write_rename_journal(journal_file, old.company, record.company))
         return false;
-    bool stored = p == current ? write_record(contacts(), current, &record)
-                               : change_records(contacts(), {current, &record, p});
+    bool stored = p == current ? write_record(contacts_to_change(), current, &record)
+                               : change_records(contacts_to_change(), {current, &record, p});
     if (!stored) {
         clear_rename_journal(journal_file);
         return false;
@@ -256,7 +312,8 @@ bool move_record()
 
 bool delete_record()
 {
-    if (current < 1 || current > total || !change_records(contacts(), {current, nullptr, 0}))
+    if (current < 1 || current > total ||
+        !change_records(contacts_to_change(), {current, nullptr, 0}))
         return false;
     list_stale = 1;
     --total;
@@ -272,30 +329,25 @@ bool delete_record()
 bool list_companies()
 {
     critical_section whole_list;
-    const unsigned mode = data_file_mode();
-    if (new_data_file == 1) {
-        list_stale = empty_file(list_file, mode) ? 0 : 1;
-        return list_stale == 0;
-    }
+    if (list_is_current())
+        return true;
     list_stale = 1;
-    dos_file data(data_file, "rb");
+    list_made_from = derived_stamp{};
+    dos_file data;
+    if (new_data_file == 0 && !data.open(data_file, "rb"))
+        return false;  // the list is left as it was: no list is better than an empty one
+    // Stamped before it is read: a change made meanwhile shows as another stamp next time.
+    const dos_stamp source = new_data_file == 1 ? dos_file_stamp(data_file) : data.stamp();
     dos_file list;
-    if (!data.is_open() || !list.open(list_file, "wb", mode))
+    if (!list.open_in_place(list_file, data_file_mode()))
         return false;
-    uint32_t last = std::min(total, whole_records(data, contact_size));
-    std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
-    std::vector<char> lines(block_records * line_size);
-    for (uint32_t first = 1; first <= last; first += block_records) {
-        uint32_t count = std::min(block_records, last - first + 1);
-        std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
-        if (data.read(records.data(), bytes) != bytes)
-            return false;
-        for (uint32_t k = 0; k < count; ++k)
-            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
-                           lines.data() + k * line_size);
-        if (!list.write(lines.data(), count * line_size))
-            return false;
-    }
+    long written = 0;
+    bool whole = new_data_file == 1 || write_list_lines(data, list, written);
+    // Cut to what was written on every path: after a failure too the file never holds new lines
+    // followed by old ones.
+    if (!list.truncate(written) || !whole)
+        return false;
+    list_made_from = {true, source, list.stamp(), contact_changes, list_records()};
     list_stale = 0;
     return true;
 }
@@ -305,7 +357,7 @@ uint32_t check_duplicate()
     const char* end = static_cast<const char*>(std::memchr(record.company, '\0', company_chars));
     std::size_t length = end ? static_cast<std::size_t>(end - record.company) : company_chars;
     uint32_t found = 0;
-    if (list_stale == 1 && (family_read_only == 1 || !list_companies())) {
+    if (!list_is_current() && (family_read_only == 1 || !list_companies())) {
         // No list to trust: the contact file itself answers.
         dos_file data(data_file, "rb");
         found = find_record(data, 1, std::min(total, whole_records(data, contact_size)), false,
@@ -327,12 +379,4 @@ uint32_t check_duplicate()
     return found;
 }
 
-void copy_file(const char* from_name, const char* to_name)
-{
-    critical_section whole_copy;
-    dos_file to;
-    to.open(to_name, "wb", data_file_mode());
-    dos_file from(from_name, "rb");
-    if (to.is_open() && from.is_open())
-        to.copy_from(from, 0, from.length());
-}
+bool copy_file(const char* from_name, const char* to_name) { return copy_over(from_name, to_name); }

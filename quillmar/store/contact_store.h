@@ -37,8 +37,10 @@ bool move_record();
 // surviving record of the file.
 bool delete_record();
 
-// Rebuilds the company name list from the contact file. False, with `list_stale` set, when it
-// could not (the FILE ERROR window has said why).
+// Makes the company name list that of the contact file: rebuilt over the old one in place and cut
+// to its length, or nothing at all when the last rebuild was of the contact file as it stands
+// (same stamps, no change by this run since). False, with `list_stale` set, when it could not
+// (the FILE ERROR window has said why).
 bool list_companies();
 
 // The number of the first line of the list whose company equals `record`'s exactly (case and
@@ -47,5 +49,7 @@ bool list_companies();
 uint32_t check_duplicate();
 
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
-// `from_name` cannot be opened, `to_name` is left empty.
-void copy_file(const char* from_name, const char* to_name);
+// `from_name` cannot be opened, `to_name` is left empty. The copy is written under a name of its
+// own and renamed over `to_name` (copy_over), so `to_name` is never a mix of two versions. False
+// when it could not be made.
+bool copy_file(const char* from_name, const char* to_name);

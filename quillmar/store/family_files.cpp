@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/record_file.h"
 #include "core/records.h"
 #include "core/settings_slots.h"
 #include "core/text.h"
@@ -50,6 +51,16 @@ unsigned new_file_mode(const std::string& contact_file)
     return mode != 0 ? mode : 0644;
 }
 
+// The backup is the copy the last whole pass made, of the contact file as it stands: nothing
+// changed it since, neither this run (its count) nor anything else (its stamp).
+bool backup_is_current()
+{
+    return backup_made_from.made &&
+           backup_made_from == derived_stamp{true, dos_file_stamp(data_file),
+                                             dos_file_stamp(backup_contact_file), contact_changes,
+                                             0};
+}
+
 // Whether this user may change every file of the family that exists, and make new ones.
 bool family_writable()
 {
@@ -86,6 +97,7 @@ void make_file_names()
     str_add(event_file, ".evn");
     str_add(lock_file, ".lck");
     str_add(journal_file, ".jnl");
+    list_made_from = backup_made_from = derived_stamp{};  // made for another family's files
 
     if (!dos_file(help_file, "r").is_open())
         emergency();
@@ -111,7 +123,14 @@ void refresh_family_files()
 {
     if (family_read_only == 1 || !dos_exists(data_dir))
         return;
-    copy_file(data_file, backup_contact_file);
+    if (!backup_is_current()) {
+        // Whatever a failure leaves is copied again at the next pass.
+        backup_made_from = derived_stamp{};
+        const uint64_t changes = contact_changes;
+        dos_stamp copied;
+        if (copy_over(data_file, backup_contact_file, &copied))
+            backup_made_from = {true, copied, dos_file_stamp(backup_contact_file), changes, 0};
+    }
     list_companies();
 }
 

@@ -186,7 +186,10 @@ bool change_records(const record_file& file, const record_change& change)
     dos_file& scratch = next.file();
     if (!scratch.is_open())
         return false;
-    bool written = true;
+    // The blocks taken at once: a full disk shows before anything is copied, and the copy and
+    // its flush need not allocate as they go.
+    const long tail = old_length - static_cast<long>(total) * file.size;
+    bool written = scratch.reserve(static_cast<long>(new_total) * file.size + tail);
     for (std::size_t i = 0; i <= order.runs.size() && written; ++i) {
         if (change.inserted && i == order.insert_before)
             written = scratch.write(change.inserted, file.size);
@@ -194,7 +197,6 @@ bool change_records(const record_file& file, const record_change& change)
             written = scratch.copy_from(old_file, byte_of(file, order.runs[i].first),
                                         static_cast<long>(order.runs[i].count) * file.size);
     }
-    long tail = old_length - static_cast<long>(total) * file.size;
     if (written && tail > 0)
         written = scratch.copy_from(old_file, static_cast<long>(total) * file.size, tail);
     old_file.close();

@@ -418,7 +418,11 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
     drop_read_ahead();
     from.ahead_pos_ = from.ahead_end_ = 0;
     off_t in_at = offset;
-    while (count > 0) {
+    // The kernel copies whole pages only where both sides stand at the same place in a page;
+    // elsewhere (records shifted by one) it copies slower than a plain read and write.
+    const off_t out_at = lseek(fd_, 0, SEEK_CUR);
+    const bool same_in_page = out_at >= 0 && (out_at - in_at) % 4096 == 0;
+    while (count > 0 && same_in_page) {
         ssize_t moved =
             ::copy_file_range(from.fd_, &in_at, fd_, nullptr, static_cast<std::size_t>(count), 0);
         if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
@@ -437,17 +441,34 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
             return false;  // the source ended early
         count -= moved;
     }
-    char block[65536];
+    static std::vector<char> block(1 << 20);
     while (count > 0) {
-        std::size_t want = std::min<std::size_t>(sizeof block, static_cast<std::size_t>(count));
-        ssize_t got = with_fault_retry(file_use::reading,
-                                       [&] { return ::pread(from.fd_, block, want, in_at); });
-        if (got <= 0 || !write(block, static_cast<std::size_t>(got)))
+        std::size_t want = std::min<std::size_t>(block.size(), static_cast<std::size_t>(count));
+        ssize_t got = with_fault_retry(
+            file_use::reading, [&] { return ::pread(from.fd_, block.data(), want, in_at); });
+        if (got <= 0 || !write(block.data(), static_cast<std::size_t>(got)))
             return false;
         in_at += got;
         count -= got;
     }
     return true;
+}
+
+bool dos_file::reserve(long length)
+{
+    if (fd_ < 0 || length < 0)
+        return false;
+    for (;;) {
+        if (length == 0 || ::fallocate(fd_, 0, 0, length) == 0)
+            return true;
+        int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
+            return true;  // no such service here: the writes find their room as they go
+        if (report_fault(fault_device::disk, error) != fault_answer::retry)
+            return false;
+    }
 }
 
 bool dos_file::lock()

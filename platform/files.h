@@ -81,6 +81,10 @@ public:
     // Appends `count` bytes of `from`, starting at its byte `offset`, at this file's position,
     // copied by the kernel where it can. False when they could not all be copied.
     bool copy_from(dos_file& from, long offset, long count);
+    // Sets aside the disk blocks of a file `length` bytes long (the file is that long afterwards,
+    // its new bytes zero), so the writes that fill it need not find room block by block. A file
+    // system without the service does without: false only for a fault, such as a full disk.
+    bool reserve(long length);
 
     // Waits until no other program holds the file's lock, then holds it until the file is
     // closed. Only programs that ask for the lock wait for it.

@@ -41,5 +41,28 @@ enum class slot_write {
 slot_write write_slots(const std::string& path, const program_settings& program,
                        std::span<const slot_change> changes);
 
+// One program file's part in a save that changes several files.
+struct program_rewrite {
+    std::string path;
+    const program_settings& program;
+    std::span<const slot_change> changes;
+};
+
+struct rewrite_result {
+    slot_write result;  // written, unchanged, or why the save was not made
+    int file;           // the index of the file that stopped it, -1 when none did
+    int error;          // the system's error code for that file, 0 when there is none
+};
+
+// Writes the changes into every file or into none. Each file that changes gets its copy written
+// and flushed (and, unless it is the last one, a second name that keeps its original) before the
+// first copy takes its file's name; when a later rename fails, the files already replaced get
+// their originals back. Every file stays locked, for the other writers, until the save is over.
+rewrite_result write_slots_together(std::span<const program_rewrite> files);
+
+// Called before the copy of file `file` (an index of write_slots_together's list) takes the
+// original's name; tests make a rename fail here.
+extern void (*program_file_before_rename)(int file);
+
 // The name of the copy for the given attempt: hidden beside `target`, unique to this process.
 std::string program_copy_name(const std::string& target, int attempt);

@@ -66,9 +66,9 @@ namespace {
 // it is committed, the file goes again.
 class replacement {
 public:
-    explicit replacement(const std::string& target) : target_(target)
+    explicit replacement(const std::string& target, unsigned new_mode = 0644) : target_(target)
     {
-        if (file_.open_unique(target))
+        if (file_.open_unique(target, new_mode))
             scratch_ = file_.host_name();
     }
     ~replacement()
@@ -233,7 +233,7 @@ bool copy_over(const std::string& from_name, const std::string& to_name, dos_sta
     dos_file from(from_name, "rb");
     const std::string to_path = host_path(to_name);
     dos_file copy;
-    if (!copy.open_unique(to_path, from.is_open() ? from.host_name() : to_path))
+    if (!copy.open_unique_as(to_path, from.is_open() ? from.host_name() : to_path))
         return false;
     const std::string scratch = copy.host_name();
     const long length = from.is_open() ? from.length() : 0;

@@ -1,3 +1,7 @@
+// core/: what every program shares that draws nothing: these records, the settings slots and
+// program files, dates, the due-event scan, text helpers, the password digest and crash-safe
+// record files. It uses only platform/.
+//
 // The records every program shares, laid out byte for byte as they are stored.
 #pragma once
 

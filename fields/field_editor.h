@@ -1,3 +1,5 @@
+// fields/: the field editor core below the programs. It uses platform/, pop/ and core/.
+//
 // The fixed-width field editor's working parts: a blank-padded text edited in place, its cursor
 // and how it is drawn. The contact manager's editor and setup's reduced one are both built from
 // these, so nothing here touches either program's globals; each editor passes in its mode.

@@ -1,5 +1,6 @@
-// Where the video memory is shown and the keys come from: the terminal for the programs, a
-// scripted stand-in for tests. Screens never talk to a backend except through the console.
+// Where the video memory is shown and the keys come from, in place of the DOS machine's display
+// adapter and BIOS keyboard: the terminal for the programs, a scripted stand-in for tests.
+// Screens never talk to a backend except through the console.
 #pragma once
 
 #include <string_view>
@@ -16,9 +17,14 @@ public:
     virtual void present(const unsigned char* cells, int cursor_col, int cursor_row) = 0;
     virtual key_event read_key() = 0;  // waits
     virtual bool key_waiting() = 0;
+    // Waits up to `ms` milliseconds for a key; true as soon as one is waiting.
+    virtual bool wait_for_key(int ms) = 0;
     virtual void beep() = 0;
     // Text for standard output once the screen is given back (closing messages).
     virtual void write_stdout(std::string_view text) = 0;
+    // Give the terminal back for a while, as a program started from here needs it; the next
+    // present() takes it again.
+    virtual void give_back() {}
     // Give the terminal back and end the program with this status.
     [[noreturn]] virtual void end(int status) = 0;
 };

@@ -1,4 +1,4 @@
-// The system date, with a way for tests to fix it.
+// The DOS system date (the local calendar day), with a way for tests to fix it.
 #pragma once
 
 struct dos_date {

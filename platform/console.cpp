@@ -157,6 +157,15 @@ int read_scan(int& key)
 
 bool key_waiting() { return pending_scan >= 0 || current_backend().key_waiting(); }
 
+bool wait_for_key(int ms)
+{
+    if (pending_scan >= 0)
+        return true;
+    backend& screen = current_backend();
+    screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
+    return screen.wait_for_key(ms);
+}
+
 void reset_console()
 {
     state = text_info{1, 1, screen_cols, screen_rows, 7, 1, 1};

@@ -1,6 +1,11 @@
-// The text console over video memory, with the old console's rules: a text window, a cursor
-// relative to it, a current attribute, and output where "\n" goes down one row in the same
-// column, "\r" goes back to the first column, and text wraps and scrolls inside the window.
+// platform/: what DOS and the PC gave the programs (video memory, console, keys, files, faults,
+// clock, speaker, program start), on a Linux terminal. It uses only the C++ library, ncursesw
+// and POSIX, and knows no screen of any program.
+//
+// The DOS text console over the video segment: a text window, a cursor relative to it, a
+// current attribute, and output where "\n" goes down one row in the same column, "\r" goes back
+// to the first column, and text wraps and scrolls inside the window, as the DOS console library
+// did it.
 #pragma once
 
 #include <cstdarg>
@@ -37,6 +42,8 @@ int get_key();
 // first code, 0 for an extended key, into `key`.
 int read_scan(int& key);
 bool key_waiting();
+// Shows the screen and waits up to `ms` milliseconds for a key; true as soon as one is waiting.
+bool wait_for_key(int ms);
 
 // Whole screen text window, attribute 7, cursor home, no key half read: a program's start.
 void reset_console();

@@ -1,4 +1,5 @@
-// Code page 437, the character set of the old text screen and of the files.
+// Code page 437, the character set of the DOS text screen and of the data files; the terminal
+// shows it through Unicode.
 #pragma once
 
 // The Unicode character that shows byte ch (0 shows as a blank).

@@ -48,7 +48,9 @@ bool is_fault(int error, file_use use)
     case ENODEV:
     case ESTALE:
     case EFBIG: return true;
-    case EINTR: return false;
+    case EINTR:
+    case EEXIST:
+        return false;  // a name taken already is an answer to the caller, who picks another
     case ENOENT:
     case ENOTDIR: return use == file_use::creating;
     default: return use != file_use::reading;  // EACCES, EPERM, EISDIR, ELOOP, ...

@@ -1,6 +1,7 @@
-// Device and disk faults. The old system's critical-error hook becomes one handler that every
-// file and printer operation of the platform calls when it meets a fault, and whose answer
-// decides whether the operation is repeated, given up or the program ended.
+// Device and disk faults. The DOS critical-error hook (the handler DOS called on a disk or
+// printer fault, answered ignore, retry or abort) becomes one handler that every file and printer
+// operation of the platform calls when it meets a fault, and whose answer decides whether the
+// operation is repeated, given up or the program ended.
 #pragma once
 
 enum class fault_answer { ignore = 0, retry = 1, abort = 2 };
@@ -20,8 +21,8 @@ fault_answer report_fault(fault_device device, int error);
 enum class file_use {
     reading,   // only a failing device is a fault; a missing or unreadable file is ordinary
     writing,   // a file that exists is changed: every failure but a missing file is a fault
-    creating,  // a name is made, replaced or removed: every failure is a fault (a missing
-               // directory is a vanished disk)
+    creating,  // a name is made, replaced or removed: every failure but a name that is taken
+               // already is a fault (a missing directory is a vanished disk)
 };
 
 // True when errno `error` is a device or disk fault for an operation of this kind rather than an

@@ -214,7 +214,18 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
     return false;
 }
 
-bool dos_file::open_unique(const std::string& beside, const std::string& model)
+bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
+{
+    return open_unique_like(beside, beside, new_mode);
+}
+
+bool dos_file::open_unique_as(const std::string& beside, const std::string& model)
+{
+    return open_unique_like(beside, model, 0644);
+}
+
+bool dos_file::open_unique_like(const std::string& beside, const std::string& model,
+                                unsigned new_mode)
 {
     close();
     text_ = false;
@@ -238,7 +249,7 @@ bool dos_file::open_unique(const std::string& beside, const std::string& model)
         }
         fchmod(fd_, like.st_mode & 07777);
     } else {
-        fchmod(fd_, 0644);
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));
     }
     return true;
 }
@@ -598,6 +609,14 @@ bool dos_replace(const std::string& from, const std::string& to)
         ::close(dir_fd);
     }
     return true;
+}
+
+bool dos_link(const std::string& from, const std::string& to)
+{
+    std::string from_path = host_path(from);
+    std::string to_path = host_path(to);
+    return with_fault_retry(file_use::creating,
+                            [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
 }
 
 bool dos_remove(const std::string& dos_path)

@@ -1,6 +1,6 @@
-// DOS files on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is the home
-// directory when that is not set); path components match case-insensitively and new files are
-// made in lower case. A path that starts with "/" is a host path as it stands.
+// DOS file services on Linux. A drive X: is the host directory named by QUILLMAR_DRIVE_X (C: is
+// the home directory when that is not set); path components match case-insensitively and new
+// files are made in lower case. A path that starts with "/" is a host path as it stands.
 //
 // Every operation that meets a device or disk fault asks the fault handler, repeats on retry and
 // fails on ignore, so callers see a fault only as an ordinary failure.
@@ -26,11 +26,11 @@ struct dos_stamp {
 // The host path of a DOS path (drive, "\" or "/" separators, any case).
 std::string host_path(const std::string& dos_path);
 
-// A file opened with one of the old modes: "rb", "r+b", "wb", "ab", "r", "w", or "wbx": a new
-// file only, never made through a symbolic link, readable by its owner alone. In the text modes
-// ("r", "w") write() turns each "\n" into CR LF, as the old run-time did, and read() and
-// read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF as a
-// line end.
+// A file opened with one of the DOS run-time's modes ("rb", "r+b", "wb", "ab", "r", "w") or
+// "wbx": a new file only, never made through a symbolic link, readable by its owner alone. In the
+// text modes ("r", "w") write() turns each "\n" into CR LF, as the DOS run-time did, and read()
+// and read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF
+// as a line end.
 class dos_file {
 public:
     dos_file() = default;
@@ -45,10 +45,11 @@ public:
     bool open(const std::string& dos_path, const char* mode, unsigned new_mode);
     // Creates a file of its own beside the host file `beside` ("<beside>.qm-XXXXXX"), exclusively
     // and never through a symlink, for writing, with the mode bits and, where permitted, the owner
-    // of `beside` (0644 and this user's when it does not exist).
-    bool open_unique(const std::string& beside) { return open_unique(beside, beside); }
-    // The same with the mode bits and owner of the host file `model` instead.
-    bool open_unique(const std::string& beside, const std::string& model);
+    // of `beside` (`new_mode` and this user's when it does not exist).
+    bool open_unique(const std::string& beside, unsigned new_mode = 0644);
+    // The same with the mode bits and owner of the host file `model` (0644 and this user's when
+    // it does not exist).
+    bool open_unique_as(const std::string& beside, const std::string& model);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
     // name that is not a plain file (a symlink, a pipe) is replaced, never written through.
     bool open_scratch(const std::string& dos_path, const char* mode);
@@ -102,6 +103,7 @@ private:
     void drop_read_ahead();
 
     bool open_with(const std::string& dos_path, const char* mode, int extra_flags, int new_mode);
+    bool open_unique_like(const std::string& beside, const std::string& model, unsigned new_mode);
 
     int fd_ = -1;
     int error_ = 0;
@@ -138,6 +140,9 @@ bool dos_replace(const std::string& from, const std::string& to);
 // it is the old file or the whole new one; elsewhere flush `from` first if that matters.)
 bool dos_rename(const std::string& from, const std::string& to);
 bool dos_exists(const std::string& dos_path);
+// Gives the file `from` the further name `to`, which must not exist yet (errno EEXIST when it
+// does); both names then lead to the same file.
+bool dos_link(const std::string& from, const std::string& to);
 bool dos_is_dir(const std::string& dos_path);
 // The current directory, as a host path.
 std::string dos_current_dir();

@@ -48,6 +48,13 @@ key_event headless_backend::read_key()
 // A check in the script is the user stopping to look: keys after it are not typed ahead yet.
 bool headless_backend::key_waiting() { return next_ < script_.size() && !script_[next_].run; }
 
+bool headless_backend::wait_for_key(int)
+{
+    while (next_ < script_.size() && script_[next_].run)
+        script_[next_++].run();
+    return next_ < script_.size();
+}
+
 bool headless_backend::keys_left() const { return next_ < script_.size(); }
 
 std::string screen_text(int col, int row, int length)

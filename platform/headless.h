@@ -30,6 +30,9 @@ public:
     void present(const unsigned char* cells, int cursor_col, int cursor_row) override;
     key_event read_key() override;
     bool key_waiting() override;
+    // Runs the checks that stand next in the script (the program is waiting: the screen is as
+    // the user sees it), then tells without waiting whether a key is there.
+    bool wait_for_key(int ms) override;
     void beep() override { ++beeps; }
     void write_stdout(std::string_view text) override { output += text; }
     [[noreturn]] void end(int status) override { throw program_ended{status}; }

@@ -24,7 +24,7 @@ modifier modifier_of(int param)
     }
 }
 
-// Function key n (1..12) with a modifier, as the old keyboard numbered them.
+// Function key n (1..12) with a modifier, as the BIOS numbered them.
 int function_key_scan(int n, modifier mod)
 {
     static constexpr int base[4][2] = {{59, 133}, {84, 135}, {104, 139}, {94, 137}};

@@ -1,4 +1,5 @@
-// Terminal bytes to the old keyboard's codes: a character code, or 0 and a scan code.
+// Terminal bytes to the BIOS keyboard's codes: a character code, or 0 and a scan code, as a DOS
+// key read returned them.
 #pragma once
 
 #include <optional>

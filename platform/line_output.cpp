@@ -9,6 +9,7 @@ public:
     void present(const unsigned char*, int, int) override {}
     key_event read_key() override { return {27, 0}; }  // no keyboard: every question is left
     bool key_waiting() override { return false; }
+    bool wait_for_key(int) override { return false; }
     void beep() override {}
     void write_stdout(std::string_view text) override
     {
@@ -21,10 +22,10 @@ public:
         std::exit(status);
     }
 };
+
+line_output lines;
 }  // namespace
 
-void start_line_output()
-{
-    static line_output lines;
-    set_backend(&lines);
-}
+void start_line_output() { set_backend(&lines); }
+
+bool on_line_output() { return &current_backend() == &lines; }

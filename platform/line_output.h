@@ -7,3 +7,5 @@
 
 // Makes plain standard output the current backend. It has no screen and no keys.
 void start_line_output();
+// True while it is the current backend.
+bool on_line_output();

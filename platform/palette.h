@@ -1,4 +1,4 @@
-// The 16 colours of the text screen in the terminal's numbering. The old order has blue at 1
+// The 16 colours of the text screen in the terminal's numbering. The BIOS order has blue at 1
 // and red at 4; curses has them the other way round, so every colour goes through this table.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The speaker: a short tone, given by the terminal's bell.
+// The PC speaker: its short tone becomes the terminal's bell.
 #pragma once
 
 void sound_beep();

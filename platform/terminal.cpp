@@ -22,7 +22,8 @@
 #include "platform/video.h"
 
 namespace {
-constexpr const char* too_small_text = "Please make the terminal at least 80 x 25.";
+// The part of the 80 x 25 screen the program draws on, from its top-left corner.
+int needed_cols = screen_cols, needed_rows = screen_rows;
 
 class curses_bytes : public byte_source {
 public:
@@ -35,13 +36,14 @@ public:
     void present(const unsigned char* cells, int cursor_col, int cursor_row) override;
     key_event read_key() override;
     bool key_waiting() override;
+    bool wait_for_key(int ms) override;
     void beep() override { ::beep(); }
     void write_stdout(std::string_view text) override;
     [[noreturn]] void end(int status) override;
-    void give_back();
+    void give_back() override;
 
 private:
-    bool big_enough() const { return LINES >= screen_rows && COLS >= screen_cols; }
+    bool big_enough() const { return LINES >= needed_rows && COLS >= needed_cols; }
     void show_too_small();
     void wait_until_big_enough();
     void draw_cell(int index, unsigned char ch, unsigned char attr);
@@ -125,6 +127,12 @@ void terminal_backend::draw_cell(int index, unsigned char ch, unsigned char attr
 
 void terminal_backend::present(const unsigned char* cells, int cursor_col, int cursor_row)
 {
+    if (!active_) {  // back from a program that had the terminal: everything is drawn again
+        reset_prog_mode();
+        active_ = true;
+        shown_valid_ = false;
+        clearok(curscr, TRUE);
+    }
     if (!big_enough()) {
         show_too_small();
         return;
@@ -145,7 +153,9 @@ void terminal_backend::present(const unsigned char* cells, int cursor_col, int c
 void terminal_backend::show_too_small()
 {
     werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, too_small_text);
+    std::string text = "Please make the terminal at least " + std::to_string(needed_cols) + " x " +
+                       std::to_string(needed_rows) + ".";
+    mvwaddstr(stdscr, 0, 0, text.c_str());
     wrefresh(stdscr);
     shown_valid_ = false;  // everything is drawn again once the terminal is big enough
 }
@@ -173,9 +183,11 @@ key_event terminal_backend::read_key()
     }
 }
 
-bool terminal_backend::key_waiting()
+bool terminal_backend::key_waiting() { return wait_for_key(0); }
+
+bool terminal_backend::wait_for_key(int ms)
 {
-    wtimeout(stdscr, 0);
+    wtimeout(stdscr, ms);
     int ch = wgetch(stdscr);
     if (ch == ERR || ch == KEY_RESIZE)
         return false;
@@ -218,10 +230,46 @@ std::string reset_text()
 }
 }  // namespace
 
+void terminal_needs(int cols, int rows)
+{
+    needed_cols = cols;
+    needed_rows = rows;
+}
+
 void start_terminal()
 {
     save_terminal_modes();
     static terminal_backend terminal;
     set_backend(&terminal);
     install_termination_handlers(reset_text().c_str());
+}
+
+bool terminal_at_hand()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return false;
+    // An unknown terminal type would end the program inside initscr; one that cannot move its
+    // cursor (TERM=dumb) would show a screen as one long line.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+        return false;
+    const char* move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<char*>(-1) && move[0] != '\0';
+}
+
+bool terminal_has_alternate_screen()
+{
+    const char* enter = tigetstr("smcup");
+    const char* leave = tigetstr("rmcup");
+    auto present = [](const char* capability) {
+        return capability != nullptr && capability != reinterpret_cast<char*>(-1) &&
+               capability[0] != '\0';
+    };
+    return present(enter) && present(leave);
+}
+
+std::string terminal_clear_text()
+{
+    const char* clear = tigetstr("clear");
+    return clear != nullptr && clear != reinterpret_cast<char*>(-1) ? clear : "";
 }

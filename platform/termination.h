@@ -1,4 +1,6 @@
-// Ending the program from anywhere without leaving a raw terminal or a half-written file.
+// Ending the program from anywhere. A DOS program that ended left the screen as it stood and DOS
+// closed its files; on a terminal the modes and the screen must be given back and a file being
+// rewritten must not be cut in half, so every end goes through here.
 #pragma once
 
 // Remembers the terminal modes as the shell left them. Call before the terminal is taken over.

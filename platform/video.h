@@ -1,5 +1,6 @@
-// The colour text page: 80 x 25 cells of character byte + attribute byte, row by row, exactly
-// as the old video segment held them. Screens write here; the backend shows it.
+// The DOS colour text page at video segment 0xB800: 80 x 25 cells of character byte + attribute
+// byte, row by row, exactly as the programs wrote them there. Screens write here; the backend
+// shows it.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// pop/: the window kit every program draws with (this stack, the status line, coloured text,
+// the fault windows), built with 4 levels and with 1. It uses only platform/.
+//
 // The pop-up window stack: framed, shadowed windows that give back exactly what they covered.
 // The number of levels is fixed when the kit is built (POP_LEVELS: 4, or 1 for the short kit).
 #pragma once

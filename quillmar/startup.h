@@ -1,3 +1,8 @@
+// quillmar/: the contact manager. Its state (state.h) and help viewer (help.h) are the base that
+// every folder of it uses; start-up, the main menu and main are its top, which nothing below
+// includes. In between, each folder uses only those below it: store/, fields/, forms/, screens/,
+// and print/ and families/ over the screens. It never uses another program's folder.
+//
 // Start-up of the contact manager: the title window, the data family, the start-up password,
 // and the end of the run.
 #pragma once

@@ -4,8 +4,9 @@
 // The last section lists the state that the lower layers keep (the date, the window stack, the
 // status line, the fault windows, the console). Those layers serve setup and the checker too and
 // cannot include this header, so they define it and declare it in their own headers; it is
-// declared again here, where the compiler checks that both declarations agree, and reset_state()
-// resets it through the layers' own reset functions.
+// declared again here, where the compiler checks that both declarations agree (arrays without
+// their bounds, which stay their layer's), and reset_state() resets it through the layers' own
+// reset functions.
 #pragma once
 
 #include <cstdint>
@@ -70,11 +71,11 @@ extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the
 extern dos_file events;  // the event file while a screen reads it with load_event; closed at rest
 
 // Kept by the lower layers (see the top of this file).
-extern char today[16];                        // core: today's date text, set by the main menu
-extern pop_info windows[POP_LEVELS + 1];      // pop: what each window level covered, the fault
+extern char today[];                          // core: today's date text, set by the main menu
+extern pop_info windows[];                    // pop: what each window level covered, the fault
                                               // windows' reserved level last
 extern int pop_num;                           // pop: open window levels
-extern uint16_t stored[200];                  // pop: the status line as store_status saved it
+extern uint16_t stored[];                     // pop: the status line as store_status saved it
 extern int16_t printer_error_flag;            // pop: 1 after a printer fault was given up
 extern void (*record_file_before_replace)();  // core: crash hook of file rewrites, for tests
 extern void (*record_file_after_replace)();   // core: the same, right after the rename

@@ -1,6 +1,5 @@
 #include "quilnote/checker.h"
 
-#include <cstring>
 #include <string>
 
 #include "core/dates.h"
@@ -95,8 +94,9 @@ void check_events(int argc, char** argv)
     if (given)
         dir = argument;
     if (!dos_change_dir(dir)) {
-        // Only a directory that exists is remembered, so a mistyped one costs one run.
-        say("\nERROR: invalid directory specified.");
+        // Only a directory that exists is remembered, so a mistyped one costs one run. The line
+        // is ended: DOS began a new line for its prompt, a Linux shell does not.
+        say("\nERROR: invalid directory specified.\n");
         end_program(0);
     }
     if (given)

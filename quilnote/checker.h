@@ -1,5 +1,8 @@
-// The event checker: looks through the event files of one data directory for a due event and
-// offers to start the contact manager.
+// quilnote/: the event checker, a program of its own. It uses platform/, pop/ (the one-level
+// window kit) and core/, never the contact manager's folders.
+//
+// The checker looks through the event files of one data directory for a due event and offers
+// to start the contact manager.
 #pragma once
 
 // The checker's run, from the command line `quilnote [-h] [directory]`. Never returns: the

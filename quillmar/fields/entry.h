@@ -1,3 +1,6 @@
+// quillmar/fields/: the contact manager's editors (text and notes, phone, dates), over the
+// shared editor core. They use the store, the manager's state and help and the shared layers.
+//
 // The contact manager's field editor and the notes display.
 #pragma once
 

@@ -1,3 +1,6 @@
+// quillmar/forms/: what the screens open (the contact view and fields, the event forms, the pick
+// lists). It uses the manager's editors and store and below, never a screen.
+//
 // What the contact screens draw and type alike: the rule under the title, the labels, the
 // fields of `record` with their places, and the values at rest.
 #pragma once

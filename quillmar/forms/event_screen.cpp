@@ -11,6 +11,7 @@
 #include "pop/status.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
 
 namespace {
@@ -116,18 +117,10 @@ bool move_in_event_list(int scan_code, uint32_t& position, uint32_t count)
 
 uint32_t find_event_contact()
 {
-    dos_file list(list_file, "r");
-    const std::string company(event.company, strnlen(event.company, 49));
-    std::string line;
     // The whole list is searched: it stands in the order of insertion, which compares names
     // upper-cased, so stopping at the first greater name in byte order would miss ACME after
     // Abel.
-    for (uint32_t k = 1; k <= total && list.read_line(line); ++k) {
-        line.resize(std::min<std::size_t>(line.size(), 49));
-        if (line == company)
-            return k;
-    }
-    return 0;
+    return find_company(event.company);
 }
 
 void not_in_database_notice(bool help_allowed)

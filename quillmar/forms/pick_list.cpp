@@ -11,6 +11,7 @@
 #include "pop/pop.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
 
 namespace {
 constexpr int list_left = 20, list_top = 9;  // the text area of the window
@@ -159,6 +160,8 @@ bool choose_company(uint32_t& chosen)
     pop_up(list_left, list_top, 40, 9, 1, 11, 2);
     draw_heading();
     gotoxy(1, 3);
+    if (list_stale == 1)
+        list_companies();  // the names shown are the ones a choice is made by
     dos_file list(list_file, "r");
     move result = total < rows_shown ? run_short_list(list, chosen) : run_long_list(list, chosen);
     list.close();

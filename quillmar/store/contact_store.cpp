@@ -11,6 +11,7 @@
 #include "platform/termination.h"
 #include "quillmar/state.h"
 #include "quillmar/store/event_store.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
 constexpr uint32_t contact_size = sizeof(profile);
@@ -248,6 +249,8 @@ void load_record(uint32_t n)
 
 bool save_record()
 {
+    if (!family_changeable())
+        return false;
     if (new_data_file == 1) {
         if (!insert_record(contacts_to_change(), 1, &record))
             return false;
@@ -269,6 +272,8 @@ bool save_record()
 
 bool rewrite_record()
 {
+    if (!family_changeable())
+        return false;
     // The list holds only the companies: an edit that keeps the company keeps a current list
     // current, and saves its rebuild.
     profile old;
@@ -286,6 +291,8 @@ bool rewrite_record()
 bool move_record()
 {
     critical_section contact_and_events;  // the events are renamed before a TERM ends the run
+    if (!family_changeable())
+        return false;
     profile old;
     if (!read_record(contacts(), current, &old))
         return false;
@@ -294,9 +301,9 @@ bool move_record()
     // before every event followed is finished when the family is next opened.
     if (!write_rename_journal(journal_file, old.company, record.company))
         return false;
-    bool stored = p == current ? write_record(contacts_to_change(), current, &record)
-                               : change_records(contacts_to_change(), {current, &record, p});
-    if (!stored) {
+    bool written = p == current ? write_record(contacts_to_change(), current, &record)
+                                : change_records(contacts_to_change(), {current, &record, p});
+    if (!written) {
         clear_rename_journal(journal_file);
         return false;
     }
@@ -312,6 +319,8 @@ bool move_record()
 
 bool delete_record()
 {
+    if (!family_changeable())
+        return false;
     if (current < 1 || current > total ||
         !change_records(contacts_to_change(), {current, nullptr, 0}))
         return false;
@@ -328,6 +337,8 @@ bool delete_record()
 
 bool list_companies()
 {
+    if (family_read_only == 1)
+        return false;  // its contact file cannot change either; nothing to say at every refresh
     critical_section whole_list;
     if (list_is_current())
         return true;
@@ -352,31 +363,42 @@ bool list_companies()
     return true;
 }
 
-uint32_t check_duplicate()
+uint32_t find_company(const char* company)
 {
-    const char* end = static_cast<const char*>(std::memchr(record.company, '\0', company_chars));
-    std::size_t length = end ? static_cast<std::size_t>(end - record.company) : company_chars;
+    const char* end = static_cast<const char*>(std::memchr(company, '\0', company_chars));
+    std::size_t length = end ? static_cast<std::size_t>(end - company) : company_chars;
     uint32_t found = 0;
     if (!list_is_current() && (family_read_only == 1 || !list_companies())) {
         // No list to trust: the contact file itself answers.
         dos_file data(data_file, "rb");
-        found = find_record(data, 1, std::min(total, whole_records(data, contact_size)), false,
-                            [&](uint32_t, const char* company) {
-                                return same_as_list_line(company, record.company, length);
-                            });
+        found = find_record(
+            data, 1, std::min(total, whole_records(data, contact_size)), false,
+            [&](uint32_t, const char* other) { return same_as_list_line(other, company, length); });
     } else {
         uint32_t count = 0;
         for_each_line(list_file, [&](const list_line& line) {
             ++count;
-            if (line.length != length || std::memcmp(line.text, record.company, length) != 0)
+            if (count > total)
+                return false;
+            if (line.length != length || std::memcmp(line.text, company, length) != 0)
                 return true;
             found = count;
             return false;
         });
     }
+    return found;
+}
+
+uint32_t check_duplicate()
+{
+    uint32_t found = find_company(record.company);
     if (found != 0)
         help_scr = duplicate_help;
     return found;
 }
 
-bool copy_file(const char* from_name, const char* to_name) { return copy_over(from_name, to_name); }
+bool copy_file(const char* from_name, const char* to_name)
+{
+    // Through a new file and a rename: a copy that fails (a full disk) leaves the old one whole.
+    return copy_over(from_name, to_name);
+}

@@ -1,3 +1,7 @@
+// quillmar/store/: the contact manager's files (contacts, events, the name list, the family's
+// file names) and the deletion question. It uses the manager's state and help and the shared
+// layers, nothing of the editors, forms or screens.
+//
 // The contact file of the current family and the files derived from it.
 //
 // The contact file (data_file) is a headerless sequence of 431-byte `profile` records kept in
@@ -7,10 +11,11 @@
 // `new_data_file` and the file names.
 //
 // Whatever changes the order or the number of records (an insertion before the end, a
-// re-placement, a deletion) writes the new sequence to the scratch file temp_file, flushes it to
-// the disk and renames it over the contact file, so a crash leaves either the old file or the
-// whole new one; temp_file is left behind empty. A partial record at the end of a damaged file is
-// never counted and stays at the end.
+// re-placement, a deletion) writes the new sequence to a file of its own beside the contact file,
+// flushes it to the disk and renames it over the contact file, so a crash leaves either the old
+// file or the whole new one; temp_file is left behind empty. A change that fails is refused
+// through the FILE ERROR window and leaves the files as they were. A partial record at the end of
+// a damaged file is never counted and stays at the end.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +48,11 @@ bool delete_record();
 // (the FILE ERROR window has said why).
 bool list_companies();
 
+// The number of the first contact whose company, as the list gives it, equals `company` exactly
+// (case and blanks count), or 0. A list that may be stale is rebuilt first; when it cannot be,
+// the contact file is searched.
+uint32_t find_company(const char* company);
+
 // The number of the first line of the list whose company equals `record`'s exactly (case and
 // blanks count), or 0. Finding one sets `help_scr` to the help page about duplicate names. A
 // list that may be stale is rebuilt first; when it cannot be, the contact file is searched.
@@ -50,6 +60,6 @@ uint32_t check_duplicate();
 
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
 // `from_name` cannot be opened, `to_name` is left empty. The copy is written under a name of its
-// own and renamed over `to_name` (copy_over), so `to_name` is never a mix of two versions. False
-// when it could not be made.
+// own and renamed over `to_name` (copy_over): a copy that fails (a full disk) leaves `to_name` as
+// it was, and `to_name` is never a mix of two versions. False when it could not be made.
 bool copy_file(const char* from_name, const char* to_name);

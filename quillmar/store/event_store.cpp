@@ -12,6 +12,7 @@
 #include "pop/status.h"
 #include "quillmar/state.h"
 #include "quillmar/store/check_delete.h"
+#include "quillmar/store/family_files.h"
 
 namespace {
 constexpr uint32_t event_size = sizeof(e);
@@ -66,6 +67,8 @@ void remove_current()
     status(1, 7, " @0@Deleting Event...");
     if (event_current == 0)
         return;  // no current event: a removal of record 0 would only copy the file
+    if (!family_changeable())
+        return;
     record_file file = event_records();
     if (!change_records(file, {event_current, nullptr, 0}))
         return;
@@ -90,6 +93,8 @@ void load_event(uint32_t num)
 
 void save_event()
 {
+    if (!family_changeable())
+        return;
     if (new_event_file == 1) {
         // No whole record yet: whatever the file held is dropped.
         if (!create_with_event())
@@ -113,6 +118,8 @@ void save_event()
 
 void move_event()
 {
+    if (!family_changeable())
+        return;
     uint32_t c = event_current;
     uint32_t p = c;
     {

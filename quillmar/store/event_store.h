@@ -2,8 +2,8 @@
 // order (cmp_date, so the two-digit years run from 1994 to 2093); events of the same date stand
 // in the order they were put there.
 //
-// Every change that shifts records goes through the scratch file (temp.tmp) and one rename, so a
-// crash leaves either the old file or the whole new one, never the events in temp.tmp alone.
+// Every change that shifts records goes through a new file beside the event file and one rename,
+// so a crash leaves either the old file or the whole new one; temp.tmp is left empty.
 // Record numbers and byte positions are 32-bit.
 #pragma once
 

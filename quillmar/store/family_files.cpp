@@ -1,15 +1,18 @@
 #include "quillmar/store/family_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "core/family_guard.h"
 #include "core/record_file.h"
 #include "core/records.h"
 #include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/termination.h"
@@ -34,21 +37,6 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
     if (count == 0)
         empty_flag = 1;
     return count;
-}
-
-std::string family_path(const char* dir, const char* name, const char* ending)
-{
-    char path[100];
-    std::strcpy(path, dir);
-    str_add(path, name);
-    str_add(path, ending);
-    return path;
-}
-
-unsigned new_file_mode(const std::string& contact_file)
-{
-    unsigned mode = dos_file_mode(contact_file);
-    return mode != 0 ? mode : 0644;
 }
 
 // The backup is the copy the last whole pass made, of the contact file as it stands: nothing
@@ -119,6 +107,14 @@ void emergency()
     end_program(0);
 }
 
+bool family_changeable()
+{
+    if (family_read_only == 0)
+        return true;
+    report_fault(fault_device::disk, EACCES);
+    return false;
+}
+
 void refresh_family_files()
 {
     if (family_read_only == 1 || !dos_exists(data_dir))
@@ -145,12 +141,12 @@ family_opening open_family(const char* name)
     dos_make_dirs(dir);  // as the install would have; a failure shows at the first change
 
     family_opening result;
-    const std::string lock_name = family_path(dir, wanted, ".lck");
+    const std::string lock_name = family_file_name(dir, wanted, ".lck");
     lock_state lock = family_lock.state();
     if (family_lock.host_name() != host_path(lock_name) || lock != lock_state::held) {
         // The new lock first: a family held by another copy leaves this one as it was.
         file_lock next;
-        lock = next.take(lock_name, new_file_mode(family_path(dir, wanted, ".dat")));
+        lock = lock_family(next, dir, wanted);
         if (lock == lock_state::in_use)
             return result;
         family_lock = std::move(next);
@@ -165,7 +161,7 @@ family_opening open_family(const char* name)
     family_read_only = result.read_only ? 1 : 0;
     list_stale = 1;
     if (!result.read_only)
-        result.journal = resolve_rename_journal(journal_file, data_file, event_file);
+        result.journal = settle_family(data_dir, family);
     if (result.journal.outcome == journal_outcome::finished)
         event_total = find_event_total();
     return result;

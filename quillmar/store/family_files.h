@@ -31,6 +31,11 @@ struct family_opening {
 // and its lock stay as they were.
 family_opening open_family(const char* name);
 
+// Whether the current family may be changed. A family this user can only read is not changed at
+// all (it holds no lock, and its company list may be stale): each change is refused with one
+// FILE ERROR window instead.
+bool family_changeable();
+
 // The contact backup copied afresh and the company name list rebuilt, each only when the contact
 // file changed since it was last made (by this run or by anything else) or the pass that made it
 // failed, so a pass with nothing to do costs a few stats; either way the files are what a whole

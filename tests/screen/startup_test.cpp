@@ -13,6 +13,8 @@
 #include "quillmar/menu.h"
 #include "quillmar/store/family_files.h"
 #include "screen_fixture.h"
+#include "tests/screen/contact_builder.h"
+#include "tests/screen/event_fixture.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace {
@@ -284,5 +286,36 @@ TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lst")));
+}
+
+// The program died after the contact Acme took the name Zeta and before its events followed: the
+// next start finishes the rename and says so.
+TEST_F(startup_test, a_rename_cut_short_is_finished_at_the_next_start)
+{
+    drive.write("quillmar/data/contacts.dat",
+                bytes_of(contact("Bell")) + bytes_of(contact("Zeta")));
+    const std::vector<e> events = {make_event("01/02/26", "call", "Acme"),
+                                   make_event("01/03/26", "visit", "Bell")};
+    drive.write("quillmar/data/contacts.evn", bytes_of(events));
+    profile old_name = contact("Acme"), new_name = contact("Zeta");
+    drive.write("quillmar/data/contacts.jnl",
+                std::string(old_name.company, 50) + std::string(new_name.company, 50));
+    keys.key(' ')
+        .then([] {
+            const std::string rows = screen_text(1, 10, 80) + screen_text(1, 11, 80) +
+                                     screen_text(1, 12, 80) + screen_text(1, 13, 80);
+            EXPECT_NE(rows.find("A rename cut short last time has been finished:"),
+                      std::string::npos)
+                << rows;
+            EXPECT_NE(rows.find("From: Acme"), std::string::npos);
+            EXPECT_NE(rows.find("  To: Zeta"), std::string::npos);
+        })
+        .key(' ')
+        .then([] { EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU"); })
+        .key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    const std::vector<e> renamed = {make_event("01/02/26", "call", "Zeta"), events[1]};
+    EXPECT_EQ(drive.read("quillmar/data/contacts.evn"), bytes_of(renamed));
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.jnl")));
 }
 }  // namespace

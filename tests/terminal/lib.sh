@@ -17,12 +17,12 @@ make_drive() {
   cp "$QUILLMAR_HLP" "$work/c/quillmar/quillmar.hlp"
 }
 
-# Starts a command in a new 80 x 25 session. When it ends, the shell shows "ENDED-" and its exit
+# Starts a command in a new 80 x 25 session (80 x $pane_rows when that is set). When it ends, the shell shows "ENDED-" and its exit
 # status, and keeps the pane open so that its last output can be read. The command is given to
 # /bin/sh as separate arguments, so tmux runs it directly instead of through the user's login
 # shell, whose start-up files could print, prompt or change the environment.
 start() {
-  tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s t /bin/sh -c \
+  tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y "${pane_rows:-25}" -s t /bin/sh -c \
     "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' $*; echo ENDED-\$?; sleep 60"
 }
 

@@ -48,7 +48,7 @@ run
 expect_output "$hint"
 rm -r "$work/c/quillmar/data"
 run
-expect_output "$hint\\nERROR: invalid directory specified."
+expect_output "$hint\\nERROR: invalid directory specified.\\n"
 
 echo "case: a remembered directory patched into the program file is searched"
 make_checker_drive
@@ -77,7 +77,7 @@ cmp -s "$program" "$work/before.exe" || fail "the program file changed"
 
 echo "case: an invalid directory leaves the remembered one"
 run 'c:\nowhere'
-expect_output "$hint\\nERROR: invalid directory specified."
+expect_output "$hint\\nERROR: invalid directory specified.\\n"
 remembered_field 'c:\other' | cmp -s - <(slot_bytes) || fail "the remembered directory changed"
 
 echo "case: a host path is searched and remembered"
@@ -87,6 +87,25 @@ mkdir -p "$work/host dir"
 run "$work/host dir"
 expect_output "${hint}Checking x.EVN\\n\\r"
 remembered_field "$work/host dir" | cmp -s - <(slot_bytes) || fail "the host path not remembered"
+
+echo "case: started through the PATH and a link, it remembers in its own file"
+make_checker_drive
+mkdir -p "$work/bin" "$work/c/linked"
+ln -s "$program" "$work/bin/qn"
+(cd "$work" && PATH="$work/bin:$PATH" QUILLMAR_DRIVE_C="$work/c" qn 'c:\linked' >"$out" </dev/null) ||
+  fail "the linked checker failed"
+remembered_field 'c:\linked' | cmp -s - <(slot_bytes) || fail "the program file was not the one written"
+[ -L "$work/bin/qn" ] || fail "the link was replaced"
+
+echo "case: a program directory it may not write keeps the directory, the scan goes on"
+make_checker_drive
+mkdir -p "$work/c/other"
+: >"$work/c/other/x.evn"
+chmod 555 "$work/c/quillmar"
+run 'c:\other'
+chmod 755 "$work/c/quillmar"
+expect_output "${hint}Checking x.evn\\n\\r"
+remembered_field 'c:\quillmar\data' | cmp -s - <(slot_bytes) || fail "the directory was remembered"
 
 echo "case: a due event is told as plain lines when nobody is at a terminal"
 make_checker_drive

@@ -603,4 +603,22 @@ TEST_F(contact_store_test, a_list_that_cannot_be_rebuilt_is_not_trusted)
     });
     expect_family({"Bell", "Cole"});
 }
+
+// A family the user keeps private stays private: the backup and the list made from it get the
+// contact file's mode, and so does the contact file after an insertion.
+TEST_F(contact_store_test, files_made_from_a_private_contact_file_are_private_too)
+{
+    write_family({"Bell", "Cole"});
+    fs::permissions(drive.path(data("contacts.dat")),
+                    fs::perms::owner_read | fs::perms::owner_write);
+    record = contact("Able");
+    ASSERT_TRUE(save_record());
+    ++total;
+    refresh_family_files();
+    for (const char* name : {"contacts.dat", "contacts.bkc", "contacts.lst"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
 }  // namespace

@@ -16,8 +16,10 @@
 #include "platform/fault.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
+#include "quillmar/store/event_store.h"
 #include "tests/screen/contact_fixture.h"
 #include "tests/screen/event_fixture.h"
+#include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +160,8 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
         EXPECT_EQ(stored_companies(), r.contacts);
         EXPECT_EQ(event_companies(), r.events);
         EXPECT_FALSE(fs::exists(drive.path(journal_path)));
+        EXPECT_TRUE(leftover_scratch(drive.path(data_path)).empty())
+            << "what the crash left beside the contact file is gone";
         EXPECT_EQ(open_family("contacts").journal.outcome, journal_outcome::none);
     }
 }
@@ -205,10 +209,47 @@ TEST_F(family_files_test, a_family_this_user_cannot_write_opens_read_only)
         EXPECT_EQ(family_read_only, 1);
         EXPECT_EQ(total, 2u);
         refresh_family_files();
+        EXPECT_FALSE(list_companies());
         EXPECT_EQ(faults_asked, 0) << "no window at each key of the main menu";
-        record = contact("Cole");
-        EXPECT_FALSE(save_record());
-        EXPECT_GT(faults_asked, 0);
+        struct change {
+            const char* what;
+            bool (*made)();
+        };
+        const change changes[] = {
+            {"add",
+             [] {
+                 record = contact("Cole");
+                 return save_record();
+             }},
+            {"edit",
+             [] {
+                 load_record(1);
+                 return rewrite_record();
+             }},
+            {"rename",
+             [] {
+                 load_record(1);
+                 put_text(record.company, sizeof record.company, "Zulu");
+                 return move_record();
+             }},
+            {"delete",
+             [] {
+                 current = 1;
+                 return delete_record();
+             }},
+            {"add an event",
+             [] {
+                 event = make_event("01/02/26", "x", "Able");
+                 save_event();
+                 return new_event_file == 0;
+             }},
+        };
+        for (const change& c : changes) {
+            SCOPED_TRACE(c.what);
+            faults_asked = 0;
+            EXPECT_FALSE(c.made());
+            EXPECT_EQ(faults_asked, 1) << "one FILE ERROR window for the one change";
+        }
     });
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
     EXPECT_EQ(contact_bytes(), before);

@@ -55,9 +55,9 @@ inline void hand_over(const std::filesystem::path& root)
         give(entry.path());
 }
 
-#define RUN_AS_ORDINARY_USER(checks)                                                 \
+#define RUN_AS_ORDINARY_USER(...)                                                    \
     do {                                                                             \
-        ordinary_run ordinary_result = as_ordinary_user(checks);                     \
+        ordinary_run ordinary_result = as_ordinary_user(__VA_ARGS__);                \
         if (ordinary_result == ordinary_run::no_user)                                \
             GTEST_SKIP() << "running as root and cannot become nobody: not checked"; \
         EXPECT_EQ(ordinary_result, ordinary_run::passed)                             \

@@ -157,11 +157,14 @@ TEST_F(program_file_test, a_write_changes_only_the_bytes_of_its_slots)
     } cases[] = {
         {"a word's low byte", quillmar_settings, {qm_slot::lines_per_page, "\x48"}},
         {"a family of eight letters", quillmar_settings, {qm_slot::family, "personal"}},
-        {"a 57-character directory", quillmar_settings,
+        {"a 57-character directory",
+         quillmar_settings,
          {qm_slot::data_dir, "d:\\" + std::string(53, 'x') + "\\"}},
-        {"the first 80 characters of the path", quilnote_settings,
+        {"the first 80 characters of the path",
+         quilnote_settings,
          {qn_slot::quillmar, padded("d:\\apps\\crm\\quillmar.exe", 80)}},
-        {"the remembered directory", quilnote_settings,
+        {"the remembered directory",
+         quilnote_settings,
          {qn_slot::remembered_dir, std::string("c:\\other\0", 9) + std::string(90, ' ')}},
     };
     for (const auto& c : cases) {
@@ -276,10 +279,14 @@ TEST(family_name_test, letters_digits_and_the_marks_a_dos_name_takes)
         const char* name;
         bool valid;
     } cases[] = {
-        {"contacts", true},  {"A", true},          {"x_-$~!#%", true}, {"&'()@^{}", true},
-        {"Work2026", true},  {"", false},          {"ninechars", false}, {"my fam", false},
-        {"work.dat", false}, {"a/b", false},       {"a\\b", false},      {"*", false},
-        {"a?", false},       {"caf\xc3\xa9", false}, {"a+b", false},     {"a,b", false},
+        {"contacts", true},   {"A", true},
+        {"x_-$~!#%", true},   {"&'()@^{}", true},
+        {"Work2026", true},   {"", false},
+        {"ninechars", false}, {"my fam", false},
+        {"work.dat", false},  {"a/b", false},
+        {"a\\b", false},      {"*", false},
+        {"a?", false},        {"caf\xc3\xa9", false},
+        {"a+b", false},       {"a,b", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_family_name(c.name), c.valid) << '"' << c.name << '"';

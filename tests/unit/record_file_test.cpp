@@ -209,9 +209,12 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
          [](const record_file& f) {
              return change_records(f, {0, "NEW", 1});
          }},
+        {"a copy over it",
+         [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
         {"a whole new file",
          [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},
     };
+    std::ofstream(file.name + ".from", std::ios::binary) << "NEWNEWNEWNEW";
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         put("AAABBBCCC");
@@ -240,15 +243,17 @@ TEST_F(record_file_test, a_replaced_file_keeps_its_mode_and_owner)
     put("AAABBBCCC");
     fs::permissions(file.name, fs::perms::owner_read | fs::perms::owner_write);
     const bool as_root = geteuid() == 0;
-    if (as_root)
+    if (as_root) {
         ASSERT_EQ(chown(file.name.c_str(), nobody_id, nobody_id), 0);
+    }
     ASSERT_TRUE(change_records(file, {0, "NEW", 1}));
     ASSERT_TRUE(write_record(file, 5, "EEE"));
     struct stat info {};
     ASSERT_EQ(stat(file.name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    if (as_root)
+    if (as_root) {
         EXPECT_EQ(info.st_uid, nobody_id);
+    }
     EXPECT_EQ(read(file.name), "NEWAAABBBCCCEEE");
 }
 

@@ -1,0 +1,34 @@
+#include "core/family_guard.h"
+
+#include <cstring>
+
+#include "core/text.h"
+#include "platform/files.h"
+
+std::string family_file_name(const char* data_dir, const char* family, const char* ending)
+{
+    char path[200];
+    std::strncpy(path, data_dir, 99);
+    path[99] = '\0';
+    str_add(path, family);
+    str_add(path, ending);
+    return path;
+}
+
+lock_state lock_family(file_lock& lock, const char* data_dir, const char* family)
+{
+    unsigned mode = dos_file_mode(family_file_name(data_dir, family, ".dat"));
+    return lock.take(family_file_name(data_dir, family, ".lck"), mode != 0 ? mode : 0644);
+}
+
+journal_result settle_family(const char* data_dir, const char* family)
+{
+    for (const char* ending : {".dat", ".evn", ".jnl"}) {
+        std::string stem = family_file_name("", family, ending);
+        for (const std::string& name : dos_find(data_dir, stem + ".qm-??????"))
+            dos_remove(std::string(data_dir) + name);
+    }
+    return resolve_rename_journal(family_file_name(data_dir, family, ".jnl"),
+                                  family_file_name(data_dir, family, ".dat"),
+                                  family_file_name(data_dir, family, ".evn"));
+}

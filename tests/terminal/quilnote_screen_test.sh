@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The event checker in a real terminal: its prompt over the terminal's text, N, Esc, ten seconds
+# without a key and a termination signal each leaving the terminal as it was (a line printed
+# before the checker is still there, the modes are the shell's); Y starting the real contact
+# manager and the terminal clean after both end; a terminal without an alternate screen gets
+# the checker's own lines back.
+source "$(dirname "$0")/lib.sh"
+
+yesterday=$(date -d yesterday +%m/%d/%y)
+
+make_checker_drive() {
+  rm -rf "$work/c"
+  make_drive
+  cp "$QUILNOTE_EXE" "$work/c/quillmar/quilnote.exe"
+  printf '%s Mon\0%-49s\0%-58s\0' "$yesterday" ACME "call back" >"$work/c/quillmar/data/contacts.evn"
+}
+
+# The checker after a line of the shell's own; its status and the terminal modes are kept.
+start_checker() {
+  start "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} ./quilnote.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+  wait_for "Should I run Quillmar now? (Y/N)"
+  screen | grep -qF "care of in the file contacts." || fail "the prompt does not name the family"
+  screen | sed -n 8p | grep -qF "Q u i l l m a r -- Event Checker" || fail "the window is not at row 8"
+}
+
+# Waits up to 20 seconds for the checker's run to end.
+wait_ended() {
+  for _ in $(seq 200); do
+    screen | grep -qF "ENDED-" && break
+    sleep 0.1
+  done
+  screen | grep -qF "ENDED-$1" || fail "did not end with status $1"
+}
+
+terminal_as_before() {
+  screen | grep -qF "Event Checker" && fail "the window is still on the screen"
+  screen | grep -qF "BEFORE-LINE" || fail "the line before the checker is gone"
+  screen | grep -qF "Checking contacts.evn" || fail "the checker's own lines are gone"
+  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
+    fail "terminal modes not restored: $(cat "$work/stty.txt")"
+}
+
+for answer in n Escape; do
+  echo "case: $answer ends the checker with the terminal as before"
+  make_checker_drive
+  start_checker
+  keys "$answer"
+  wait_ended 0
+  terminal_as_before
+  stop
+done
+
+echo "case: ten seconds without a key end it the same way"
+make_checker_drive
+start_checker
+wait_ended 0
+terminal_as_before
+stop
+
+echo "case: a terminal of 80 x 24 shows the prompt too"
+make_checker_drive
+pane_rows=24 start_checker
+[ "$(tmux -L "$socket" display -p -t t "#{pane_height}")" = 24 ] || fail "the pane is not 24 rows"
+keys n
+wait_ended 0
+terminal_as_before
+stop
+
+echo "case: a termination signal leaves the terminal as before"
+make_checker_drive
+start_checker
+shell_pid=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
+checker_pid=$(ps --ppid "$shell_pid" -o pid=,comm= | awk '$2 ~ /^quilnote/ { print $1 }')
+[ -n "$checker_pid" ] || fail "no checker under the pane's shell"
+kill -TERM "$checker_pid"
+wait_ended 143
+terminal_as_before
+stop
+
+echo "case: Y starts the contact manager, and the terminal is clean after both end"
+make_checker_drive
+start_checker
+keys y
+wait_for "Press a key to proceed."
+keys Space
+wait_for "MAIN MENU"
+keys Escape
+wait_ended 0
+terminal_as_before
+stop
+
+echo "case: without an alternate screen the checker's lines are written again"
+make_checker_drive
+start_checker TERM=linux
+keys n
+wait_ended 0
+screen | grep -qF "Event Checker" && fail "the window is still on the screen"
+screen | head -1 | grep -qF "Type quilnote -h for instructions" || fail "the hint is not written again"
+screen | sed -n 2p | grep -qF "Checking contacts.evn" || fail "the Checking line is not written again"
+screen | sed -n 3p | grep -qF "ENDED-0" || fail "the shell does not go on after the checker's lines"
+stop
+
+echo "case: a terminal that cannot show a screen gets the message as plain lines"
+for type in dumb no-such-terminal; do
+  make_checker_drive
+  start "TERM=$type ./quilnote.exe"
+  wait_for "ENDED-0"
+  screen | grep -qF "care of in the file contacts." || fail "TERM=$type: no message"
+  screen | grep -qF "Should I run Quillmar now?" && fail "TERM=$type: asked anyway"
+  stop
+done
+
+echo "all cases passed"

@@ -1,0 +1,281 @@
+// setup's reading and saving of the settings, on copies of the built program files: only the
+// slots' bytes change, both files or neither, and the files keep their mode.
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "core/password.h"
+#include "core/program_file.h"
+#include "setup/program_files.h"
+#include "tests/screen/program_dir.h"
+#include "tests/screen/setup_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int mode_of(const fs::path& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// The offsets at which two files of the same length differ.
+std::vector<long> differences(const std::string& a, const std::string& b)
+{
+    std::vector<long> at;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            at.push_back(static_cast<long>(i));
+    return at;
+}
+
+class setup_files_test : public setup_test {
+protected:
+    void SetUp() override
+    {
+        setup_test::SetUp();
+        manager_before = dir.read("quillmar.exe");
+        checker_before = dir.read("quilnote.exe");
+    }
+    void TearDown() override
+    {
+        program_file_before_rename = nullptr;
+        setup_test::TearDown();
+    }
+    bool unchanged() const
+    {
+        return dir.read("quillmar.exe") == manager_before &&
+               dir.read("quilnote.exe") == checker_before;
+    }
+    std::vector<std::string> only_the_program_files() const
+    {
+        return {"quillmar.exe", "quilnote.exe"};
+    }
+
+    program_dir dir;
+    std::string manager_before, checker_before;
+};
+
+TEST_F(setup_files_test, the_shipped_settings_are_read_from_a_built_file)
+{
+    reset_state();
+    get_prog_values();
+    const int words[] = {
+        confirm,        password_on,     global_phone_override, envelope_capability,
+        lines_per_page, left_margin,     right_margin,          top_margin,
+        bottom_margin,  hard_page_break, eject_page_when_done,  split_records_over_pages};
+    const int shipped[] = {1, 0, 0, 1, 66, 5, 5, 6, 6, 1, 1, 0};
+    for (std::size_t i = 0; i < std::size(words); ++i)
+        EXPECT_EQ(words[i], shipped[i]) << "integer setting " << i;
+    EXPECT_EQ(std::string(prog_dir), padded("c:\\quillmar\\", 57));
+    EXPECT_EQ(std::string(data_dir), padded("c:\\quillmar\\data\\", 57));
+    EXPECT_EQ(std::string(family), "contacts");
+    EXPECT_EQ(std::string(default_area_code), "   ");
+    EXPECT_EQ(std::string(user_name), std::string(50, ' '));
+    EXPECT_EQ(std::string(user_state), "  ");
+    unsigned char blank_digest[password_digest_length];
+    password_digest(std::string(password_length, ' ').c_str(), blank_digest);
+    EXPECT_EQ(std::memcmp(password, blank_digest, sizeof password), 0);
+}
+
+TEST_F(setup_files_test, saving_what_was_read_changes_no_byte)
+{
+    get_prog_values();
+    save_failure failure = write_values();
+    EXPECT_EQ(failure.file, nullptr);
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(dir.entries(), only_the_program_files());
+}
+
+TEST_F(setup_files_test, each_setting_changes_only_its_own_bytes)
+{
+    struct row {
+        const char* name;
+        void (*change)();
+        long offset;
+        std::string bytes;  // what stands there afterwards
+    };
+    const std::string long_dir = "c:\\" + std::string(54, 'd');
+    static std::string typed_dir;
+    typed_dir = long_dir + "\\";
+    const row rows[] = {
+        {"lines per page 72", [] { lines_per_page = 72; }, 105978, "\x48"},
+        {"an integer keeps only its low byte", [] { bottom_margin = 300; }, 105986,
+         std::string(1, static_cast<char>(300 % 256))},
+        {"confirm off", [] { confirm = 0; }, 94670, std::string(1, '\0')},
+        {"a family blank-padded", [] { set_text(family, "clients", 8); }, 94775, "clients "},
+        {"the state", [] { set_text(user_state, "NY", 2); }, 95101, "NY"},
+        {"a 57-character directory without its appended backslash",
+         [] { std::strcpy(data_dir, typed_dir.c_str()); }, 97019, long_dir},
+        {"the digest as raw bytes", [] { std::memset(password, 0, 20), password[19] = 0xFF; },
+         94784, std::string(19, '\0') + "\xFF"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.write("quillmar.exe", manager_before);
+        get_prog_values();
+        r.change();
+        ASSERT_EQ(write_values().file, nullptr);
+        std::string after = dir.read("quillmar.exe");
+        ASSERT_EQ(after.size(), manager_before.size());
+        EXPECT_EQ(after.substr(static_cast<std::size_t>(r.offset), r.bytes.size()), r.bytes);
+        for (long at : differences(manager_before, after))
+            EXPECT_TRUE(at >= r.offset && at < r.offset + static_cast<long>(r.bytes.size()))
+                << "byte " << at << " changed";
+        EXPECT_EQ(dir.read("quilnote.exe"), checker_before);
+        EXPECT_EQ(mode_of(dir.path("quillmar.exe")), 0755);
+    }
+}
+
+TEST_F(setup_files_test, lines_per_page_72_changes_only_byte_105978)
+{
+    get_prog_values();
+    lines_per_page = 72;
+    ASSERT_EQ(write_values().file, nullptr);
+    std::string after = dir.read("quillmar.exe");
+    std::string expected = manager_before;
+    expected[105978] = 72;
+    EXPECT_TRUE(after == expected) << "the whole file differs from the original in more bytes";
+    EXPECT_EQ(after[105979], '\0');
+    EXPECT_EQ(mode_of(dir.path("quillmar.exe")), 0755);
+    EXPECT_EQ(dir.entries(), only_the_program_files());
+}
+
+TEST_F(setup_files_test, the_checker_gets_the_path_built_from_the_program_directory)
+{
+    // What follows the 80 characters written stays as it was, whatever it is.
+    std::string checker = checker_before;
+    checker.replace(20433 + 80, 34, std::string(34, 'z'));
+    dir.write("quilnote.exe", checker);
+    struct row {
+        const char* prog_dir;
+        std::string path;
+    };
+    const row rows[] = {
+        {"d:\\apps\\crm\\", "d:\\apps\\crm\\quillmar.exe"},
+        {"c:\\two words\\", "c:\\twoquillmar.exe"},  // up to the first blank
+        {"c:\\quillmar\\", "c:\\quillmar\\quillmar.exe"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.prog_dir);
+        get_prog_values();
+        set_text(prog_dir, r.prog_dir, 57);
+        ASSERT_EQ(write_values().file, nullptr);
+        std::string after = dir.read("quilnote.exe");
+        EXPECT_EQ(after.substr(20433, 80), padded(r.path, 80));
+        EXPECT_EQ(after.substr(20433 + 80, 34), std::string(34, 'z'));
+        EXPECT_EQ(after[20433 + 114], '\0');
+        for (long at : differences(checker, after))
+            EXPECT_TRUE(at >= 20433 && at < 20433 + 80) << "byte " << at << " changed";
+        EXPECT_EQ(mode_of(dir.path("quilnote.exe")), 0755);
+    }
+}
+
+TEST_F(setup_files_test, a_file_that_cannot_be_written_leaves_both_as_they_were)
+{
+    struct row {
+        const char* name;
+        void (*spoil)(const program_dir&);
+        const char* file;
+        int error;
+    };
+    const row rows[] = {
+        {"a read-only quilnote.exe",
+         [](const program_dir& d) { fs::permissions(d.path("quilnote.exe"), fs::perms(0444)); },
+         "quilnote.exe", EACCES},
+        {"a read-only quillmar.exe",
+         [](const program_dir& d) { fs::permissions(d.path("quillmar.exe"), fs::perms(0555)); },
+         "quillmar.exe", EACCES},
+        {"quilnote.exe removed meanwhile",
+         [](const program_dir& d) { fs::remove(d.path("quilnote.exe")); }, "quilnote.exe", ENOENT},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.write("quillmar.exe", manager_before);
+        dir.write("quilnote.exe", checker_before);
+        get_prog_values();
+        lines_per_page = 72;
+        set_text(prog_dir, "d:\\apps\\", 57);
+        r.spoil(dir);
+        save_failure failure = write_values();
+        ASSERT_NE(failure.file, nullptr);
+        EXPECT_STREQ(failure.file, r.file);
+        EXPECT_EQ(failure.error, r.error);
+        EXPECT_EQ(dir.read("quillmar.exe"), manager_before);
+        if (fs::exists(dir.path("quilnote.exe"))) {
+            EXPECT_EQ(dir.read("quilnote.exe"), checker_before);
+        }
+        for (const char* name : {"quillmar.exe", "quilnote.exe"})
+            if (fs::exists(dir.path(name)))
+                fs::permissions(dir.path(name), fs::perms(0755));
+        std::vector<std::string> left = dir.entries();
+        for (const std::string& name : left)
+            EXPECT_TRUE(name == "quillmar.exe" || name == "quilnote.exe") << name << " left";
+    }
+}
+
+TEST_F(setup_files_test, a_copy_that_cannot_be_written_whole_leaves_both_as_they_were)
+{
+    get_prog_values();
+    lines_per_page = 72;
+    set_text(prog_dir, "d:\\apps\\", 57);
+    // No file may grow past half of quillmar.exe, as on a disk that fills up while its copy is
+    // written.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = manager_before.size() / 2;
+    setrlimit(RLIMIT_FSIZE, &small);
+    save_failure failure = write_values();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_NE(failure.file, nullptr);
+    EXPECT_STREQ(failure.file, "quillmar.exe");
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(dir.entries(), only_the_program_files()) << "the partial copy is removed";
+}
+
+TEST_F(setup_files_test, a_read_only_directory_leaves_both_as_they_were)
+{
+    get_prog_values();
+    lines_per_page = 72;
+    fs::permissions(dir.path(""), fs::perms(0555));
+    save_failure failure = write_values();
+    fs::permissions(dir.path(""), fs::perms(0755));
+    ASSERT_NE(failure.file, nullptr);
+    EXPECT_STREQ(failure.file, "quillmar.exe");
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(dir.entries(), only_the_program_files());
+}
+
+TEST_F(setup_files_test, a_failed_second_rename_puts_the_first_original_back)
+{
+    get_prog_values();
+    lines_per_page = 72;
+    set_text(prog_dir, "d:\\apps\\", 57);
+    // Just before quilnote.exe would be replaced, a directory takes its name: no file can be
+    // renamed over it, and quillmar.exe has been replaced already.
+    static const program_dir* current = nullptr;
+    current = &dir;
+    program_file_before_rename = [](int file) {
+        if (file != 1)
+            return;
+        fs::remove(current->path("quilnote.exe"));
+        fs::create_directory(current->path("quilnote.exe"));
+        fs::create_directory(current->path("quilnote.exe") / "in-the-way");
+    };
+    save_failure failure = write_values();
+    ASSERT_NE(failure.file, nullptr);
+    EXPECT_STREQ(failure.file, "quilnote.exe");
+    EXPECT_EQ(dir.read("quillmar.exe"), manager_before);
+    EXPECT_EQ(mode_of(dir.path("quillmar.exe")), 0755);
+    EXPECT_EQ(dir.entries(), only_the_program_files()) << "no copy is left behind";
+}
+}  // namespace

@@ -236,10 +236,9 @@ bool copy_over(const std::string& from_name, const std::string& to_name, dos_sta
     if (!copy.open_unique_as(to_path, from.is_open() ? from.host_name() : to_path))
         return false;
     const std::string scratch = copy.host_name();
-    const long length = from.is_open() ? from.length() : 0;
     if (copied)
         *copied = from.stamp();
-    bool written = length == 0 || copy.copy_from(from, 0, length);
+    bool written = !from.is_open() || copy.copy_whole_from(from);
     copy.close();
     if (written && dos_rename(scratch, to_path))
         return true;

@@ -9,7 +9,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -452,17 +454,35 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
             return false;  // the source ended early
         count -= moved;
     }
+    return copy_through_buffer(from, in_at, count);
+}
+
+bool dos_file::copy_through_buffer(dos_file& from, long offset, long count)
+{
     static std::vector<char> block(1 << 20);
     while (count > 0) {
         std::size_t want = std::min<std::size_t>(block.size(), static_cast<std::size_t>(count));
         ssize_t got = with_fault_retry(
-            file_use::reading, [&] { return ::pread(from.fd_, block.data(), want, in_at); });
+            file_use::reading, [&] { return ::pread(from.fd_, block.data(), want, offset); });
         if (got <= 0 || !write(block.data(), static_cast<std::size_t>(got)))
             return false;
-        in_at += got;
+        offset += got;
         count -= got;
     }
     return true;
+}
+
+bool dos_file::copy_whole_from(dos_file& from)
+{
+    if (fd_ < 0 || from.fd_ < 0)
+        return false;
+    drop_read_ahead();
+    from.ahead_pos_ = from.ahead_end_ = 0;
+    if (::ioctl(fd_, FICLONE, from.fd_) == 0)
+        return lseek(fd_, 0, SEEK_END) >= 0;
+    // No clone here (ext4, or another file system): a plain copy through a large buffer, which
+    // beats copy_file_range on ext4.
+    return copy_through_buffer(from, 0, from.length());
 }
 
 bool dos_file::reserve(long length)

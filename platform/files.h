@@ -82,6 +82,10 @@ public:
     // Appends `count` bytes of `from`, starting at its byte `offset`, at this file's position,
     // copied by the kernel where it can. False when they could not all be copied.
     bool copy_from(dos_file& from, long offset, long count);
+    // Makes this file, new and empty, a copy of the whole of `from`: by sharing its blocks where
+    // the file system can clone a file (btrfs, XFS), by a plain copy elsewhere. False when it
+    // could not all be copied.
+    bool copy_whole_from(dos_file& from);
     // Sets aside the disk blocks of a file `length` bytes long (the file is that long afterwards,
     // its new bytes zero), so the writes that fill it need not find room block by block. A file
     // system without the service does without: false only for a fault, such as a full disk.
@@ -104,6 +108,7 @@ private:
 
     bool open_with(const std::string& dos_path, const char* mode, int extra_flags, int new_mode);
     bool open_unique_like(const std::string& beside, const std::string& model, unsigned new_mode);
+    bool copy_through_buffer(dos_file& from, long offset, long count);
 
     int fd_ = -1;
     int error_ = 0;

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/timing.h"
@@ -133,6 +136,7 @@ struct family_files {
 
     void restore() const
     {
+        make_file_names();  // the names again after a reset of the state
         write_all(host_path(data_file), contacts);
         write_all(host_path(event_file), events);
         make_file_names();
@@ -168,6 +172,50 @@ family_files make_family(std::size_t count, std::mt19937& random)
         files.events.append(reinterpret_cast<const char*>(&ev), sizeof ev);
     }
     return files;
+}
+
+// The program itself in a terminal (a pty): from the key that leaves the title window to the main
+// menu on the screen, which the program draws once its first main-menu pass is done. The
+// process start before the title window is not part of it.
+bench::usage start_in_terminal(const std::string& dir)
+{
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        winsize size{25, 80, 0, 0};
+        ioctl(0, TIOCSWINSZ, &size);
+        setenv("TERM", "xterm", 1);
+        if (chdir((dir + "/quillmar").c_str()) != 0)
+            _exit(126);
+        execl(QUILLMAR_PROGRAM, "quillmar.exe", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    auto wait_for = [&](const char* text) {
+        char block[65536];
+        while (shown.find(text) == std::string::npos) {
+            ssize_t got = read(terminal, block, sizeof block);
+            if (got <= 0) {
+                std::fprintf(stderr, "the program ended before showing \"%s\"\n", text);
+                std::exit(1);
+            }
+            shown.append(block, static_cast<std::size_t>(got));
+        }
+        shown.clear();
+    };
+    wait_for("Press a key");
+    bench::usage figures = bench::measure([&] {
+        if (write(terminal, "x", 1) != 1)
+            std::exit(1);
+        wait_for("MAIN MENU");
+    });
+    if (write(terminal, "0", 1) != 1)
+        std::exit(1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    figures.syscalls = 0;  // the program's, not this process's
+    return figures;
 }
 
 // One step the user waits for: from the key to the screen, the store operation together with the
@@ -278,6 +326,15 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
         }
         bench::print_row(count, s.name, bench::median(timed), ref);
     }
+
+    std::vector<bench::usage> timed;
+    for (int i = 0; i < runs; ++i) {
+        files.restore();
+        reset_state();  // gives the family's lock up for the program
+        timed.push_back(start_in_terminal(dir));
+        std::strcpy(family, "contacts");
+    }
+    bench::print_row(count, "start-up to the main menu, in a terminal", bench::median(timed), ref);
 }
 }  // namespace
 

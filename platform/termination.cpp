@@ -76,6 +76,9 @@ void install_termination_handlers(const char* reset_text)
     // A file size limit makes a write fail (EFBIG), which the fault windows report, instead of
     // killing the program in the middle of a change.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A printer command that stops reading gives a failed write, not the end of the program
+    // with the terminal left raw.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 critical_section::critical_section() { critical_depth = critical_depth + 1; }

@@ -6,6 +6,7 @@
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/help.h"
+#include "quillmar/print/print_menu.h"
 #include "quillmar/screens/browser.h"
 #include "quillmar/screens/event_list.h"
 #include "quillmar/screens/todays_events.h"
@@ -73,6 +74,8 @@ void menu()
             edit_events();
         } else if (key == '3') {
             days_events();
+        } else if (key == '4') {
+            print_menu();
         } else if (key == '4' || key == '5') {
             // The print menu and the other options arrive with their screens; until then
             // their keys do nothing.

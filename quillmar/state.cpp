@@ -34,6 +34,10 @@ uint64_t contact_changes;
 derived_stamp list_made_from, backup_made_from;
 file_lock family_lock;
 int told_no_locks;
+printer_stream printing::printer;
+int16_t printing::line = 1;
+permission ok;
+
 int help_scr;
 int overwrite;
 
@@ -99,6 +103,9 @@ void reset_state()
     list_made_from = backup_made_from = derived_stamp{};
     family_lock.release();
     told_no_locks = 0;
+    printing::printer.reset();
+    printing::line = 1;
+    ok = permission{};
     help_scr = 1;
     overwrite = 0;
     events.close();

@@ -16,6 +16,7 @@
 #include "core/records.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 #include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
@@ -60,6 +61,13 @@ extern int family_read_only;   // 1: this user cannot change the family (no back
 extern int list_stale;         // 1: the company list may not match the contact file
 extern file_lock family_lock;  // held on the current family's lock file while the program is on it
 extern int told_no_locks;      // 1 once the user was told that the drive cannot lock the family
+// Printing, in a namespace of its own: `line` is the name of many a local and of the editors'
+// row-width parameter, and `printer` a fault device's, which must not hide them.
+namespace printing {
+extern printer_stream printer;  // the printer stream of the running report
+extern int16_t line;  // the body line the paper stands on (1: top of a page); kept across reports
+}  // namespace printing
+extern permission ok;  // the fields contact sheets print
 
 extern uint64_t contact_changes;        // changes of the contact file this run has begun
 extern derived_stamp list_made_from;    // what the company list was last built from

@@ -11,6 +11,7 @@
 #include "quillmar/forms/event_forms.h"
 #include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
+#include "quillmar/print/envelope.h"
 #include "quillmar/screens/contact_form.h"
 #include "quillmar/screens/todays_events.h"
 #include "quillmar/state.h"
@@ -124,7 +125,8 @@ next_step act_on(int scan_code)
     case scan::alt_l: pick_list(); return next_step::redraw;
     case scan::alt_c: call_contact(); return next_step::redraw;
     case scan::alt_e: new_event(); return next_step::redraw;
-    default: return next_step::read_again;  // Alt-P, the envelope, comes with printing
+    case scan::alt_p: print_envelope(); return next_step::redraw;
+    default: return next_step::read_again;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "quillmar/forms/event_forms.h"
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
+#include "quillmar/print/envelope.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
@@ -57,7 +58,8 @@ bool act_on_key()
     case scan::f8: update_event(); break;
     case scan::f1: help(); break;
     case scan::alt_v: show_contact(); break;
-    default: break;  // Alt-P, the envelope, comes with printing
+    case scan::alt_p: print_envelope(); break;
+    default: break;
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "quillmar/forms/event_forms.h"
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
+#include "quillmar/print/envelope.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
@@ -214,6 +215,8 @@ void days_events()
                 show_contact();
             } else if (scan_code == scan::alt_c) {
                 call_for_event(due);
+            } else if (scan_code == scan::alt_p) {
+                print_envelope();
             }
         }
         if (due > 0)

@@ -1,0 +1,46 @@
+// What every report shares: the printer stream's opening and closing, and the page model of the
+// contact list, the contact sheets and the event reports (labels and envelopes have none):
+// `top_margin` - 1 line feeds at the top of a page, a body of `end_of_page` - 1 lines, a form
+// feed between pages when `hard_page_break` is 1 and at the end of a report when
+// `eject_page_when_done` is 1. The paper's position `printing::line` carries over from one report
+// to the next.
+#pragma once
+
+#include <string>
+
+// Starts the report's job on the printing::printer.
+void open_printer();
+// Ends the job. No report leaves a given-up fault behind it: `printer_error_flag` is 0 again.
+void close_printer();
+
+// `left_margin` blanks, 0 to 20 of them, before the text of each body line.
+std::string l_mar();
+// The value of `printing::line` at which a new page starts.
+int end_of_page();
+
+// The top margin of the first page, and a page break followed by the next top margin. Both
+// test `printer_error_flag` after each margin line feed; when the user gave the printer up they
+// show the main menu's legend, close the printer and give false: the report writes nothing
+// more.
+bool first_page();
+bool new_page();
+
+// The head of the reports but one: the first page's margin on a fresh page, else a gap of two
+// lines after the report before. False as first_page.
+bool report_head();
+// Counts `count` body lines and breaks the page when the body is full; false as new_page.
+bool count_lines(int count);
+// The form feed that ends a report when the settings ask for one.
+void report_end();
+
+// A stored field for the printer: up to its NUL, with bytes below 32 as blanks, so a damaged
+// record cannot move the paper.
+std::string as_printed(const char* field, std::size_t size);
+template <std::size_t n>
+std::string as_printed(const char (&field)[n])
+{
+    return as_printed(field, n);
+}
+
+// The rule character, `count` times.
+std::string rule(int count);

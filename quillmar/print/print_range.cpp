@@ -1,0 +1,165 @@
+#include "quillmar/print/print_range.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/video.h"
+#include "pop/pop.h"
+#include "quillmar/help.h"
+#include "quillmar/state.h"
+
+namespace {
+constexpr int list_left = 20, list_top = 9;  // the text area of the window
+constexpr int first_row = 4, rows_shown = 5;
+constexpr std::size_t name_width = 38;
+constexpr long line_bytes = 52;
+
+void draw_title(const char* title)
+{
+    gotoxy(1, 1);
+    set_attr(0x1E);
+    cputs(title);
+    gotoxy(39, 1);
+    set_attr(0x11);
+    putch(' ');
+    gotoxy(1, 2);
+    set_attr(0x1B);
+    for (int k = 0; k < 40; ++k)
+        putch(0xC4);
+}
+
+// The next company of the list, cut or padded to what a row shows.
+std::string next_name(dos_file& list)
+{
+    std::string name;
+    list.read_line(name, 50);
+    name.resize(name_width, ' ');
+    return name;
+}
+
+void write_row(const std::string& name)
+{
+    set_attr(7);
+    cputs((" " + name + " ").c_str());
+}
+
+// The bar: the 38 name cells of window row `row` in `attr`, characters kept.
+void paint_bar(int row, int attr)
+{
+    for (int col = 2; col <= 39; ++col)
+        set_cell_attr(list_left + col - 1, list_top + row - 1, static_cast<unsigned char>(attr));
+}
+
+// Fewer than five companies: all of them once; only the bar moves afterwards.
+void draw_short_list(dos_file& list)
+{
+    list.seek(0);
+    gotoxy(1, 3);
+    cputs("\n\r");
+    for (uint32_t k = 1; k <= total; ++k)
+        write_row(next_name(list));
+    for (uint32_t k = total; k < rows_shown; ++k)
+        write_row(std::string(name_width, ' '));
+}
+
+// Five or more: the five rows around the selection, read by position, the selection lit.
+void draw_long_list(dos_file& list, uint32_t selection)
+{
+    uint32_t top = selection > 2 ? selection - 2 : 1;
+    top = std::min(top, total - 4);
+    list.seek(static_cast<long>(top - 1) * line_bytes);
+    std::vector<std::string> names;
+    gotoxy(1, first_row);
+    for (int k = 0; k < rows_shown; ++k) {
+        names.push_back(next_name(list));
+        write_row(names.back());
+    }
+    gotoxy(2, first_row + static_cast<int>(selection - top));
+    set_attr(0x0A);
+    cputs(names[selection - top].c_str());
+}
+
+// The arrows, Home and End move the selection within the list; true when the key is one of
+// them.
+bool move_selection(int scan_code, uint32_t& selection)
+{
+    switch (scan_code) {
+    case scan::up:
+    case scan::left: selection = selection > 1 ? selection - 1 : 1; return true;
+    case scan::down:
+    case scan::right: selection = std::min(selection + 1, total); return true;
+    case scan::home: selection = 1; return true;
+    case scan::end: selection = total; return true;
+    default: return false;
+    }
+}
+
+// One step of the choice, until Enter; false on Esc, which only the first step knows, as it
+// knows F1. In the short list the last company is never the first one chosen (`first`, 0 in
+// the first step): a key that leaves it there moves it on to the next company, except when
+// there is none, where the range is the one company.
+bool choose(dos_file& list, uint32_t& selection, uint32_t first)
+{
+    const bool short_list = total < rows_shown;
+    const bool start_step = first == 0;
+    if (short_list)
+        draw_short_list(list);
+    bool redraw = true;
+    int lit = 0;
+    for (;;) {
+        if (short_list) {
+            if (lit != 0)
+                paint_bar(lit, 0x07);
+            lit = static_cast<int>(selection) + first_row - 1;
+            paint_bar(lit, 0x0A);
+        } else if (redraw) {
+            draw_long_list(list, selection);
+        }
+        gotoxy(39, 1);
+        int key;
+        int scan_code = read_scan(key);
+        if (start_step && key == 0 && scan_code == scan::f1) {
+            help();
+            scan_code = read_scan(key);
+        }
+        if (start_step && key == 27)
+            return false;
+        uint32_t before = selection;
+        if (key == 0)
+            move_selection(scan_code, selection);
+        if (!start_step && short_list && selection == first)
+            selection = std::min(first + 1, total);
+        if (key == 13)
+            return true;
+        redraw = selection != before;
+    }
+}
+}  // namespace
+
+int pick_print_range()
+{
+    if (new_data_file == 1)
+        return 0;
+    pop_up(list_left, list_top, 40, 9, 1, 11, 2);
+    draw_title("Select the company to start at:\n\r");
+    dos_file list(list_file, "r");
+    uint32_t selection = std::clamp<uint32_t>(current, 1, total);
+    if (!choose(list, selection, 0)) {
+        list.close();
+        clear_pop();
+        help_scr = 24;
+        return -1;
+    }
+    const uint32_t first = selection;
+    draw_title("Select the company to end at:  \n\r");
+    choose(list, selection, first);
+    list.close();
+    current = selection;
+    clear_pop();
+    return static_cast<int>(first);
+}

@@ -227,6 +227,16 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 
+bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)
+{
+    critical_section whole_copy;
+    dos_file source(from, "rb");
+    replacement next(real_target(to), new_mode);
+    dos_file& copy = next.file();
+    return copy.is_open() &&
+           next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
+}
+
 bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
 {
     critical_section whole_copy;

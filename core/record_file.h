@@ -52,6 +52,10 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 // Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
+// Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
+// opened gives an empty file, and a new `to` gets the permission bits `new_mode`.
+bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
+
 // Makes `to_name` a copy of `from_name` (an empty file when that cannot be opened) that is never
 // a mix of two versions: the copy is written beside it under a name of its own, with the mode
 // bits and owner of `from_name`, and renamed over it, replacing a symlink there rather than

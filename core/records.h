@@ -54,3 +54,4 @@ static_assert(sizeof(permission) == 14 && offsetof(permission, notes) == 13);
 // Puts the NUL back into the last byte of every field, so that a damaged record read from a
 // file can never run over a field.
 void terminate_strings(profile& rec);
+void terminate_strings(e& rec);

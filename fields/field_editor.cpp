@@ -87,7 +87,8 @@ void place_cursor(const edit_field& field)
 
 field_change type_char(edit_field& field, int ch, const typing_rules& rules)
 {
-    if (ch < 32 || ch > 126 || field.i >= field.max)
+    bool printable = (ch >= 32 && ch <= 126) || (rules.code_page && ch >= 128 && ch <= 254);
+    if (!printable || field.i >= field.max)
         return field_change::none;
     char typed = rules.capital_all || (rules.capital_first && field.i == 0) ? capital(ch)
                                                                             : static_cast<char>(ch);

@@ -56,9 +56,13 @@ struct typing_rules {
     bool replace;        // overwrite mode: the character replaces the one under the cursor
     bool capital_first;  // the character typed at position 0 becomes upper case
     bool capital_all;    // every character typed becomes upper case
+    // The code page's letters and signs (128 .. 254: é, ü, ñ, Ä ...) go in as their bytes too.
+    // Only for text that stays inside the data files: names, addresses, notes, comments.
+    bool code_page = false;
 };
 
-// Printable characters (32 .. 126), only while the cursor is inside the field.
+// Printable characters (32 .. 126, and 128 .. 254 by the rules), only while the cursor is inside
+// the field.
 field_change type_char(edit_field& field, int ch, const typing_rules& rules);
 field_change backspace(edit_field& field);
 field_change delete_char(edit_field& field);

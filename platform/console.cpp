@@ -32,6 +32,17 @@ void next_row()
 }
 
 int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// One cell at the cursor, which then moves on, wrapping and scrolling inside the text window.
+void put_glyph(int ch)
+{
+    put_cell(state.winleft + state.curx - 1, state.wintop + state.cury - 1,
+             static_cast<unsigned char>(ch), static_cast<unsigned char>(state.attribute));
+    if (++state.curx > window_width()) {
+        state.curx = 1;
+        next_row();
+    }
+}
 }  // namespace
 
 text_info get_text_info() { return state; }
@@ -88,13 +99,7 @@ void putch(int ch)
         if (state.curx > 1)
             --state.curx;
         return;
-    default: break;
-    }
-    put_cell(state.winleft + state.curx - 1, state.wintop + state.cury - 1,
-             static_cast<unsigned char>(ch), static_cast<unsigned char>(state.attribute));
-    if (++state.curx > window_width()) {
-        state.curx = 1;
-        next_row();
+    default: put_glyph(ch); return;
     }
 }
 
@@ -102,6 +107,12 @@ void cputs(const char* text)
 {
     for (; *text != '\0'; ++text)
         putch(static_cast<unsigned char>(*text));
+}
+
+void put_glyphs(const char* text)
+{
+    for (; *text != '\0'; ++text)
+        put_glyph(static_cast<unsigned char>(*text));
 }
 
 int cprintf(const char* format, ...)

@@ -30,6 +30,9 @@ int wherey();
 void clrscr();  // blanks of the current attribute, cursor to (1, 1)
 void putch(int ch);
 void cputs(const char* text);
+// Stored text, such as a record's field: every byte is the one cell it shows, control bytes as
+// their code page glyphs (CR, LF, BS and BEL move nothing and sound nothing); wraps like cputs.
+void put_glyphs(const char* text);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Screen rectangles as character/attribute pairs, row by row (1-based, inclusive).

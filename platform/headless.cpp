@@ -1,5 +1,6 @@
 #include "platform/headless.h"
 
+#include "platform/termination.h"
 #include "platform/video.h"
 
 headless_backend& headless_backend::key(int code)
@@ -34,18 +35,29 @@ void headless_backend::present(const unsigned char*, int col, int row)
     cursor_row = row;
 }
 
+headless_backend& headless_backend::terminal_lost()
+{
+    script_.push_back({{}, nullptr, true});
+    return *this;
+}
+
 key_event headless_backend::read_key()
 {
     while (next_ < script_.size()) {
+        act_on_deferred_signal();
         step& current = script_[next_++];
+        if (current.lost)
+            end_without_terminal();
         if (!current.run)
             return current.key;
         current.run();
     }
+    act_on_deferred_signal();
     throw script_exhausted{};
 }
 
 // A check in the script is the user stopping to look: keys after it are not typed ahead yet.
+// A lost terminal counts too: the read that follows finds the end at once.
 bool headless_backend::key_waiting() { return next_ < script_.size() && !script_[next_].run; }
 
 bool headless_backend::wait_for_key(int)

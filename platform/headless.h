@@ -26,6 +26,8 @@ public:
     headless_backend& ext(int scan_code);  // an extended key: 0 then scan_code
     headless_backend& text(const std::string& typed);
     headless_backend& then(check step);
+    // The terminal goes away (end of input, hang-up) while the program waits for this key.
+    headless_backend& terminal_lost();
 
     void present(const unsigned char* cells, int cursor_col, int cursor_row) override;
     key_event read_key() override;
@@ -47,6 +49,7 @@ private:
     struct step {
         key_event key;
         check run;
+        bool lost = false;
     };
     std::vector<step> script_;
     std::size_t next_ = 0;

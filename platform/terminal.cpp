@@ -11,6 +11,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "platform/terminal_input.h"
 #include "platform/termination.h"
 #include "platform/video.h"
 
@@ -25,10 +27,13 @@ namespace {
 // The part of the 80 x 25 screen the program draws on, from its top-left corner.
 int needed_cols = screen_cols, needed_rows = screen_rows;
 
-class curses_bytes : public byte_source {
-public:
-    int next(int wait_ms) override;
-};
+volatile std::sig_atomic_t resized = 0;
+
+void on_resize(int)
+{
+    resized = 1;
+    wake_key_wait();
+}
 
 class terminal_backend : public backend {
 public:
@@ -41,16 +46,19 @@ public:
     void write_stdout(std::string_view text) override;
     [[noreturn]] void end(int status) override;
     void give_back() override;
+    void listen();
 
 private:
     bool big_enough() const { return LINES >= needed_rows && COLS >= needed_cols; }
     void show_too_small();
-    void wait_until_big_enough();
+    void take_new_size();
+    void before_wait();
     void draw_cell(int index, unsigned char ch, unsigned char attr);
     int pair_for(int fg, int bg);
 
-    curses_bytes bytes_;
+    fd_bytes bytes_{STDIN_FILENO, -1};
     key_decoder keys_{bytes_};
+    int cursor_col_ = 1, cursor_row_ = 1;  // where the last present() put the cursor
     unsigned char shown_[screen_cells * 2]{};
     bool shown_valid_ = false;
     bool bright_colours_ = false;
@@ -58,17 +66,6 @@ private:
     int next_pair_ = 1;
     bool active_ = false;
 };
-
-int curses_bytes::next(int wait_ms)
-{
-    wtimeout(stdscr, wait_ms);
-    for (;;) {
-        int ch = wgetch(stdscr);
-        if (ch == KEY_RESIZE)
-            continue;  // picked up by the size check before the next read
-        return ch == ERR ? -1 : ch;
-    }
-}
 
 terminal_backend::terminal_backend()
 {
@@ -86,6 +83,9 @@ terminal_backend::terminal_backend()
     nonl();
     keypad(stdscr, FALSE);  // escape sequences are decoded by key_decoder
     meta(stdscr, TRUE);
+    // Keys are read from the descriptor, not by curses: a refresh must never stop half-way
+    // because input is waiting.
+    typeahead(-1);
     if (has_colors()) {
         start_color();
         bright_colours_ = COLORS >= 16;
@@ -125,8 +125,22 @@ void terminal_backend::draw_cell(int index, unsigned char ch, unsigned char attr
     mvwadd_wch(stdscr, index / screen_cols, index % screen_cols, &cell);
 }
 
+// Replaces curses' own resize handler (which only works inside wgetch) and hears of deferred
+// signals: both wake a key wait.
+void terminal_backend::listen()
+{
+    bytes_.wake_on(wake_fd());
+    struct sigaction action {};
+    action.sa_handler = on_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
 void terminal_backend::present(const unsigned char* cells, int cursor_col, int cursor_row)
 {
+    cursor_col_ = cursor_col;
+    cursor_row_ = cursor_row;
     if (!active_) {  // back from a program that had the terminal: everything is drawn again
         reset_prog_mode();
         active_ = true;
@@ -160,40 +174,45 @@ void terminal_backend::show_too_small()
     shown_valid_ = false;  // everything is drawn again once the terminal is big enough
 }
 
-// Keys typed while the terminal is too small are dropped: nothing they would act on is visible.
-void terminal_backend::wait_until_big_enough()
+// After a resize curses' idea of the screen is stale in both directions (cells cut off by a
+// shrink are blank once it grows back), so every cell is sent again.
+void terminal_backend::take_new_size()
 {
-    while (!big_enough()) {
-        show_too_small();
-        wtimeout(stdscr, -1);
-        wgetch(stdscr);
-    }
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);  // not resizeterm: everything is sent below
+    clearok(curscr, TRUE);
+    shown_valid_ = false;
+    present(video_memory(), cursor_col_, cursor_row_);
 }
 
+// What a key wait attends to before it waits and each time it wakes.
+void terminal_backend::before_wait()
+{
+    act_on_deferred_signal();
+    if (bytes_.lost())
+        end_without_terminal();
+    if (resized != 0)
+        take_new_size();
+}
+
+// Keys typed while the terminal is too small are dropped: nothing they would act on is visible.
+// A resize is no key: it redraws and the wait goes on.
 key_event terminal_backend::read_key()
 {
     for (;;) {
-        if (!big_enough()) {
-            wait_until_big_enough();
-            present(video_memory(), 1, 1);
-        }
+        before_wait();
         std::optional<key_event> key = keys_.next();
         if (key && big_enough())
             return *key;
     }
 }
 
-bool terminal_backend::key_waiting() { return wait_for_key(0); }
+bool terminal_backend::key_waiting() { return bytes_.waiting(0); }
 
-bool terminal_backend::wait_for_key(int ms)
-{
-    wtimeout(stdscr, ms);
-    int ch = wgetch(stdscr);
-    if (ch == ERR || ch == KEY_RESIZE)
-        return false;
-    ungetch(ch);
-    return true;
-}
+// A lost input counts as a key: the read that follows ends the program.
+bool terminal_backend::wait_for_key(int ms) { return bytes_.waiting(ms); }
 
 void terminal_backend::give_back()
 {
@@ -242,6 +261,7 @@ void start_terminal()
     static terminal_backend terminal;
     set_backend(&terminal);
     install_termination_handlers(reset_text().c_str());
+    terminal.listen();
 }
 
 bool terminal_at_hand()

@@ -1,10 +1,12 @@
 #include "platform/termination.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ char reset_sequence[256] = "";
 
 volatile std::sig_atomic_t critical_depth = 0;
 volatile std::sig_atomic_t deferred_signal = 0;
+int wake_pipe[2] = {-1, -1};
 
 // Only async-signal-safe calls from here on.
 void give_terminal_back()
@@ -41,6 +44,7 @@ void on_termination_signal(int sig)
 {
     if (critical_depth > 0) {
         deferred_signal = sig;
+        wake_key_wait();  // a fault window waiting for a key must hear of it
         return;
     }
     die_of(sig);
@@ -63,6 +67,8 @@ void save_terminal_modes()
 void install_termination_handlers(const char* reset_text)
 {
     std::strncpy(reset_sequence, reset_text, sizeof reset_sequence - 1);
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = on_termination_signal;
     sigemptyset(&action.sa_mask);
@@ -89,6 +95,31 @@ critical_section::~critical_section()
     if (critical_depth == 0 && deferred_signal != 0)
         die_of(deferred_signal);
 }
+
+int wake_fd() { return wake_pipe[0]; }
+
+void wake_key_wait()
+{
+    if (wake_pipe[1] < 0)
+        return;
+    int saved_errno = errno;
+    char byte = 1;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);  // a full pipe is awake already
+    (void)ignored;
+    errno = saved_errno;
+}
+
+void act_on_deferred_signal()
+{
+    int sig = deferred_signal;
+    if (sig == 0)
+        return;
+    // Cleared first: leaving the critical sections on the way out must not act on it again.
+    deferred_signal = 0;
+    end_program(128 + sig);
+}
+
+void end_without_terminal() { end_program(1); }
 
 void end_program(int status)
 {

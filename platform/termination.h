@@ -22,6 +22,23 @@ public:
     critical_section& operator=(const critical_section&) = delete;
 };
 
+// The read end of a pipe that gets a byte whenever a key wait should look up: a termination
+// signal deferred by a critical section, a resized terminal. Never blocks; -1 before
+// install_termination_handlers.
+int wake_fd();
+// Async-signal-safe: makes wake_fd() readable.
+void wake_key_wait();
+
+// For a backend about to wait for a key, and again each time it wakes. A termination signal
+// deferred by a critical section ends the program here (status 128 + the signal): only a fault
+// window waits for a key inside a section, and it is answered as Abort would be, with the
+// operation stopped where it failed and nothing written after that.
+void act_on_deferred_signal();
+
+// The terminal is gone (end of input, hang-up): no key can come, so the program ends here with
+// the status of a fault window's Abort (1), the screen given back as far as it still can be.
+[[noreturn]] void end_without_terminal();
+
 // Ends the program: the backend gives the screen back and the process exits with this status.
 [[noreturn]] void end_program(int status);
 

@@ -6,5 +6,5 @@ void out(const char* t, int fg, int bg)
 {
     set_text_color(fg);
     set_text_background(bg);
-    cputs(t);
+    put_glyphs(t);  // a stored value: its control bytes show as glyphs
 }

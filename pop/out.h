@@ -2,5 +2,5 @@
 #pragma once
 
 // Sets the text colour `fg` and background `bg`, which stay in force, and writes `t` at the
-// cursor.
+// cursor, one cell a byte (put_glyphs): values are stored text, never cursor moves.
 void out(const char* t, int fg, int bg);

@@ -29,6 +29,25 @@ constexpr const char* limit_message = "ALREADY HAVE 4 WINDOW LEVELS!!!";
     end_program(1);
 }
 
+// The saved rectangle is (wide + 9) x (high + 4) cells; one that does not fit `image` would be
+// written past it, over the console state and the next level. A caller's mistake, stopped here
+// before anything is overwritten.
+bool fits_save_buffer(int wide, int high)
+{
+    return wide >= 1 && high >= 1 &&
+           (wide + 9) * (high + 4) * 2 <= static_cast<int>(sizeof(pop_info::image));
+}
+
+[[noreturn]] void window_too_large()
+{
+    const char* message = "WINDOW TOO LARGE FOR POP!!!";
+    set_attr(15);
+    cputs(message);
+    print_closing_message(message);
+    print_closing_message("\n");
+    end_program(1);
+}
+
 void remember_console(pop_info& level, int left, int top, int wide, int high)
 {
     text_info now = get_text_info();
@@ -106,6 +125,8 @@ void draw_shadow(int left, int top, int wide, int high)
 }
 void open_level(int left, int top, int wide, int high, int back, int bord, int style)
 {
+    if (!fits_save_buffer(wide, high))
+        window_too_large();
     pop_info& level = windows[pop_num];
     remember_console(level, left, top, wide, high);
     int rl, rt, rr, rb;

@@ -108,6 +108,10 @@ private:
     std::size_t pos_ = 0;
 };
 
+// All a page can use: its header, then at most 22 rows of 199 characters each. Reading more
+// would only cost memory (the rest of a huge file) and is never shown.
+constexpr std::size_t page_bytes_max = 16 * 1024;
+
 std::string read_from(long offset)
 {
     std::string text;
@@ -115,8 +119,12 @@ std::string read_from(long offset)
     if (!file.is_open() || !file.seek(offset))
         return text;
     char block[4096];
-    while (std::size_t got = file.read(block, sizeof block))
+    while (text.size() < page_bytes_max) {
+        std::size_t got = file.read(block, std::min(sizeof block, page_bytes_max - text.size()));
+        if (got == 0)
+            break;
         text.append(block, got);
+    }
     return text;
 }
 

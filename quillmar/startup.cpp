@@ -65,6 +65,9 @@ void draw_password_screen()
     set_text_color(15);
     cputs("\n   Enter password now.");
     help_scr = 31;
+    // "Press a key to proceed." would still stand here, wrongly: a password and Enter are asked.
+    status(1, 7, " @0@Type the password, then @4@Enter@0@.    @4@Esc @1@Quit");
+    status(73, 7, "@4@F1 @1@Help");
 }
 
 void clear_input_line()

@@ -81,7 +81,8 @@ int entry(char* input, int max, int line, int fg, int bg, int is_new)
         key = read_field_key();
         if (!own_key(field, key, colours)) {
             // Upper case at position 0 always; state codes are all capitals when overwriting.
-            typing_rules rules{overwrite == 1, true, overwrite == 1 && max == 2};
+            // Everything this editor types is record text, so accented letters go in.
+            typing_rules rules{overwrite == 1, true, overwrite == 1 && max == 2, true};
             show_change(field, shared_key(field, key, rules), colours);
         }
         place_cursor(field);

@@ -25,7 +25,7 @@ void label_with_value(const char* label, const char* value)
     set_attr(0x7F);
     cputs(label);
     set_attr(0x78);
-    cputs(value);
+    put_glyphs(value);
     cputs("\n\r");
 }
 
@@ -76,7 +76,7 @@ bool add_one_event()
         return false;
     gotoxy(11, 5);
     set_attr(0x78);
-    cputs(event.company);
+    put_glyphs(event.company);
     if (!type_message())
         return false;
     save_event();
@@ -100,7 +100,12 @@ void show_contact_found(uint32_t k)
     show_lower_fields();
     gotoxy(1, 19);
     set_attr(0x74);
-    cprintf(" %s  %.44s", event.date, event.comment);
+    char comment[45] = {};  // the first 44 characters
+    std::memcpy(comment, event.comment, 44);
+    putch(' ');
+    put_glyphs(event.date);
+    cputs("  ");
+    put_glyphs(comment);
     hide();
     int key;
     read_answer(key);

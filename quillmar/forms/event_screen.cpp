@@ -49,12 +49,17 @@ void show_slot(int slot, uint32_t number, bool is_current, bool rule_below)
     int row = 3 * slot + 1;
     gotoxy(1, row);
     set_attr(is_current ? 0x7F : 0x74);
-    cprintf(" %s   ", event.date);
+    putch(' ');
+    put_glyphs(event.date);
+    cputs("   ");
     char disp_comp[44];
     std::memcpy(disp_comp, event.company, 43);
     disp_comp[43] = '\0';
     set_attr(0x78);
-    cprintf("%s\n\r %s\n\r", disp_comp, event.comment);
+    put_glyphs(disp_comp);
+    cputs("\n\r ");
+    put_glyphs(event.comment);
+    cputs("\n\r");
     if (rule_below)
         rule(0x7E);
     else if (slot < slots)
@@ -75,7 +80,8 @@ void show_event_counter(uint32_t current_number, uint32_t count)
 {
     gotoxy(2, 18);
     set_attr(0x75);
-    cprintf("%u/%u  ", current_number, count);
+    // At the width of the largest counter (two 32-bit numbers), so no old digit stays.
+    cprintf("%-21s", (std::to_string(current_number) + "/" + std::to_string(count)).c_str());
 }
 
 void show_event_slots(uint32_t count, uint32_t current_number)

@@ -47,7 +47,9 @@ std::string next_name(dos_file& list)
 void write_row(const std::string& name)
 {
     set_attr(7);
-    cputs((" " + name + std::string(name_width - name.size(), ' ') + " ").c_str());
+    putch(' ');
+    put_glyphs(name.c_str());
+    cputs((std::string(name_width - name.size(), ' ') + " ").c_str());
 }
 
 // Paints the 38 name cells of window row `row` in `attr`, keeping their characters.

@@ -1,6 +1,7 @@
 #include "quillmar/screens/browser.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -79,7 +80,8 @@ void show_current()
     show_company_and_street();
     gotoxy(2, 18);
     set_attr(0x75);
-    cprintf("%u/%u  ", current, total);
+    // At the width of the largest counter, so that a shorter one leaves no old digit behind.
+    cprintf("%-21s", (std::to_string(current) + "/" + std::to_string(total)).c_str());
     if (!key_waiting())
         show_lower_fields();
 }

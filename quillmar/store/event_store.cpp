@@ -77,8 +77,10 @@ void remove_current()
         event_current = event_total;
     if (event_total == 0)
         new_event_file = 1;
-    else
+    else {
         read_record(file, event_total, &event);  // the last record the old copy went through
+        terminate_strings(event);
+    }
 }
 }  // namespace
 
@@ -87,8 +89,10 @@ record_file event_records() { return {event_file, temp_file, event_size}; }
 void load_event(uint32_t num)
 {
     e got;
-    if (num >= 1 && events.seek(byte_of(num)) && events.read(&got, event_size) == event_size)
+    if (num >= 1 && events.seek(byte_of(num)) && events.read(&got, event_size) == event_size) {
+        terminate_strings(got);  // a damaged record must not run over its fields when shown
         event = got;
+    }
 }
 
 void save_event()

@@ -556,3 +556,52 @@ TEST_F(browser_test, a_family_without_contacts_ignores_all_but_its_keys)
     EXPECT_EQ(new_data_file, 1);
 }
 }  // namespace
+
+// Control bytes in a damaged record are shown as their glyphs, one cell each, like every other
+// stored byte: a CR, LF or BS used to move the cursor over the labels, and BEL to beep.
+TEST_F(browser_test, control_bytes_in_fields_stay_in_their_cells)
+{
+    struct row {
+        const char* name;
+        char* field;
+        std::size_t size;
+        int x, y;
+        std::string stored;
+    };
+    profile damaged = contact("Acme");
+    const row rows[] = {
+        {"street: CR LF", damaged.street, sizeof damaged.street, 11, 5, "12\r\nHarbor\r"},
+        {"city: BS", damaged.city, sizeof damaged.city, 11, 6, "\b\b\b\bPortland"},
+        {"contact: BEL, ESC", damaged.contact, sizeof damaged.contact, 11, 9, "Dana\a\x1b[2J"},
+        {"last: tab, NUL-less date", damaged.last, sizeof damaged.last, 41, 13, "\t\x01\x1f"},
+    };
+    for (const row& r : rows)
+        put_text(r.field, r.size, r.stored);
+    given({damaged});
+    keys.then([&] {
+        expect_contact_labels();
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.name);
+            EXPECT_EQ(form_text(r.x, r.y, static_cast<int>(r.size - 1)),
+                      std::string(r.field, r.size - 1));
+        }
+        EXPECT_EQ(keys.beeps, 0);
+    });
+    press("{Esc}");
+    play([] { edit_rec(); });
+}
+
+// "1000/1000  " overwritten by "1/1000  " left a 0 of the longer counter behind.
+TEST_F(browser_test, a_shorter_counter_leaves_no_old_digit)
+{
+    names family_names;
+    for (int k = 1000; k < 2000; ++k)
+        family_names.push_back("Company " + std::to_string(k));
+    given(family_names);
+    press("{End}");
+    keys.then([] { EXPECT_EQ(form_text(2, 18, 21), padded("1000/1000", 21)); });
+    press("{Home}");
+    keys.then([] { EXPECT_EQ(form_text(2, 18, 21), padded("1/1000", 21)); });
+    press("{Esc}");
+    play([] { edit_rec(); });
+}

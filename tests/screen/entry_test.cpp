@@ -80,6 +80,22 @@ TEST_F(entry_test, shared_keys_edit_the_buffer_and_the_cells_alike)
     }
 }
 
+// Record text takes the code page's accented letters and signs: the key decoder gives é as
+// 0x82, and that byte is what the field stores and shows.
+TEST_F(entry_test, code_page_letters_go_in_as_their_bytes)
+{
+    field_buffer field("ab", 6);
+    show_at(left, top, field.value(), rest_attr);
+    EXPECT_EQ(edit(field, "{Right}\x82\xe9\xa5"), -1);
+    EXPECT_EQ(field.value(), padded("a\x82\xe9\xa5"
+                                    "b",
+                                    6));
+    EXPECT_EQ(cursor(6), 4);
+    EXPECT_EQ(text_at(left, top, 6), padded("a\x82\xe9\xa5"
+                                            "b",
+                                            6));
+}
+
 TEST_F(entry_test, typing_follows_the_mode_and_the_case_rules)
 {
     struct row {

@@ -352,3 +352,40 @@ TEST_F(event_list_test, esc_on_the_screen_without_events_leaves_at_once)
     EXPECT_EQ(file_bytes(), "");
 }
 }  // namespace
+
+// A damaged record without its NULs: each field is shown up to its width and no further, and the
+// frame of the window stays (it used to be read past the record and wrap over the window).
+TEST_F(event_list_test, a_record_without_its_nuls_stays_inside_its_fields)
+{
+    e damaged;
+    std::memset(damaged.date, 'D', sizeof damaged.date);
+    std::memset(damaged.company, 'C', sizeof damaged.company);
+    std::memset(damaged.comment, 'M', sizeof damaged.comment);
+    given_family({}, {damaged});
+    keys.then([&] {
+        EXPECT_EQ(list_window.text(1, 4, 60),
+                  " " + std::string(12, 'D') + "   " + std::string(43, 'C') + " ");
+        EXPECT_EQ(list_window.text(1, 5, 60), " " + std::string(58, 'M') + " ");
+        EXPECT_EQ(static_cast<unsigned char>(list_window.text(-1, 4, 1)[0]), 0xBA) << "frame";
+        EXPECT_EQ(static_cast<unsigned char>(list_window.text(62, 5, 1)[0]), 0xBA) << "frame";
+    });
+    press({esc});
+    play(run_list);
+    EXPECT_EQ(event.date[12], '\0');
+    EXPECT_EQ(event.company[49], '\0');
+    EXPECT_EQ(event.comment[58], '\0');
+}
+
+// "1000/1000  " overwritten by "1/1000  " left a 0 of the longer counter behind.
+TEST_F(event_list_test, a_shorter_counter_leaves_no_old_digit)
+{
+    given_family({contact("Acme Tools")},
+                 std::vector<e>(1000, event_of("Acme Tools", "01/01/26", "Same day")));
+    event_current = 1;
+    keys.ext(scan::end)
+        .then([] { EXPECT_EQ(list_window.text(2, 18, 21), "1000/1000" + std::string(12, ' ')); })
+        .ext(scan::home)
+        .then([] { EXPECT_EQ(list_window.text(2, 18, 21), "1/1000" + std::string(15, ' ')); })
+        .key(esc);
+    play(run_list);
+}

@@ -173,8 +173,9 @@ inline const std::vector<shared_key_case>& shared_key_cases()
          "abcd ", 4},
         // Nothing is under a parked cursor, but the rule still pulls a blank in at the end.
         {"delete at the park position blanks the last character", "", 3, "123{Del}", "12 ", 3},
-        {"control characters and codes above 126 are ignored", "ab", 5, "{Right}\x01\x7f\xe9{Tab}c",
-         "acb", 2},
+        // Codes 128 to 254 depend on the editor: the manager's takes them, setup's does not.
+        {"control characters, DEL and the no-break space are ignored", "ab", 5,
+         "{Right}\x01\x7f\xff{Tab}c", "acb", 2},
     };
     return cases;
 }

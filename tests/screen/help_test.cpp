@@ -2,7 +2,13 @@
 // notice for a page without its marker.
 #include "quillmar/help.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/keys.h"
 #include "pop/status.h"
@@ -156,3 +162,53 @@ TEST_F(help_test, the_notice_reads_the_bytes_after_the_offset_as_text)
     }
 }
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLMAR_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLMAR_UNDER_ASAN 1
+#endif
+#endif
+
+#ifndef QUILLMAR_UNDER_ASAN
+namespace {
+// The address space this process uses now, in bytes.
+long address_space_now()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+#endif
+
+// A 200 MB help file (sparse: the page, then zeros) must not cost 200 MB a page: F1 once read
+// the whole rest of the file, and under a memory limit ended the program with bad_alloc.
+TEST_F(help_test, a_huge_help_file_costs_only_its_page)
+{
+#ifdef QUILLMAR_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reserves far more address space than any limit here";
+#else
+    std::string file;
+    put_page(file, 1, main_page);
+    write_help(file);
+    std::filesystem::resize_file(drive.path("help.hlp"), 200L * 1024 * 1024);
+    help_scr = 1;
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max =
+                static_cast<rlim_t>(address_space_now() + 64L * 1024 * 1024);
+            setrlimit(RLIMIT_AS, &limit);
+            keys.then([] {
+                    if (screen_text(11, 5, 5) != "TITLE")
+                        std::_Exit(2);
+                })
+                .key(27);
+            help();
+            std::_Exit(keys.keys_left() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
+}

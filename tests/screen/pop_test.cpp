@@ -2,6 +2,7 @@
 #include "pop/pop.h"
 
 #include <cstring>
+#include <string>
 
 #include "pop/error_handler.h"
 #include "screen_fixture.h"
@@ -174,6 +175,39 @@ TEST_F(pop_test, one_level_too_many_ends_the_program_with_the_limit_message)
     EXPECT_EQ(text_at(at.winleft + 1, at.wintop + 1, static_cast<int>(std::strlen(message))),
               message);
     EXPECT_EQ(attr_at(at.winleft + 1, at.wintop + 1), 15);
+}
+
+// The saved rectangle of a window is (wide + 9) x (high + 4) cells, and a level holds 1840. A
+// larger window was saved past its level's buffer, over the console state and the next level.
+TEST_F(pop_test, a_window_too_large_for_its_save_buffer_is_refused)
+{
+    struct row {
+        int left, top, wide, high;
+        bool fits;
+    };
+    const row rows[] = {
+        {10, 4, 60, 19, true},  // the largest window of the contact manager: 69 x 23
+        {6, 10, 68, 7, true},   // the widest: 77 x 11
+        {4, 2, 71, 19, true},   // 80 x 23, the whole width
+        {2, 2, 70, 20, false},  // 79 x 24 = 1896 cells
+        {10, 5, 0, 3, false},   // no text area at all
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.wide) + " x " + std::to_string(r.high));
+        keys = headless_backend();
+        pop_num = 0;
+        reset_console();
+        paint_background();
+        int status = run([&] { pop_up(r.left, r.top, r.wide, r.high, 1, 15, 2); });
+        if (r.fits) {
+            EXPECT_TRUE(returned);
+            EXPECT_EQ(pop_num, 1);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(pop_num, 0) << "nothing saved";
+            EXPECT_EQ(text_at(1, 1, 27), "WINDOW TOO LARGE FOR POP!!!");
+        }
+    }
 }
 
 // A fault four windows deep (the add form's next-date event over the browser over the menu) still

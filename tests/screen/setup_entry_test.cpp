@@ -47,6 +47,20 @@ TEST_F(setup_entry_test, shared_keys_edit_the_buffer_and_the_cells_alike)
     }
 }
 
+// setup's fields become directories, a family name and printer numbers: bytes beyond ASCII
+// would not make a path, so they are ignored.
+TEST_F(setup_entry_test, code_page_letters_are_ignored)
+{
+    field_buffer field("ab", 5);
+    show_at(left, top, field.value(), 0x78);
+    EXPECT_EQ(edit(field,
+                   "{Right}\x82\xe9"
+                   "c"),
+              -1);
+    EXPECT_EQ(field.value(), padded("acb", 5));
+    EXPECT_EQ(cursor(5), 2);
+}
+
 TEST_F(setup_entry_test, always_inserts_and_keeps_the_case)
 {
     struct row {

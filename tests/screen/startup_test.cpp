@@ -179,6 +179,10 @@ TEST_F(startup_test, password_screen_shows_stars_on_a_cleared_line)
             EXPECT_EQ(attr_at(30, 15), 0x74);
             EXPECT_EQ(attr_at(32, 15), 119);
             EXPECT_EQ(help_scr, 31);
+            // Not "Press a key to proceed." of the title screen: a password and Enter are asked.
+            EXPECT_EQ(text_at(1, 25, 80), " Type the password, then Enter.    Esc Quit" +
+                                              std::string(29, ' ') + "F1 Help ");
+            EXPECT_EQ(attr_at(27, 25), 0x74) << "Enter in red";
         })
         .key(8)
         .then([&] {

@@ -1,0 +1,134 @@
+#include "quilport/command_line.h"
+
+#include "core/settings_slots.h"
+
+namespace {
+parsed_command error(const std::string& message) { return {help_request{}, message}; }
+
+bool format_named(const std::string& name, exchange_format& format)
+{
+    if (name == "vcard")
+        format = exchange_format::vcard;
+    else if (name == "csv")
+        format = exchange_format::csv;
+    else if (name == "ics")
+        format = exchange_format::ics;
+    else
+        return false;
+    return true;
+}
+}  // namespace
+
+parsed_command parse_command_line(const std::vector<std::string>& arguments,
+                                  const std::string& default_dir, const std::string& default_family)
+{
+    if (arguments.empty())
+        return error("say export or import (quilport.exe -h tells more)");
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help"))
+        return {help_request{}, ""};
+    const std::string& command = arguments[0];
+    bool exporting = command == "export";
+    if (!exporting && command != "import")
+        return error("unknown command \"" + command + "\": say export or import");
+    exchange_format format;
+    if (arguments.size() < 2 || !format_named(arguments[1], format))
+        return error(command +
+                     " needs a format: " + (exporting ? "vcard, csv or ics" : "vcard or csv"));
+    if (!exporting && format == exchange_format::ics)
+        return error("import reads vcard or csv; calendars go out only");
+
+    std::string dir = default_dir, family = default_family, output = "-", input;
+    bool todo = false, dry_run = false;
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= arguments.size())
+                return false;
+            into = arguments[++i];
+            return true;
+        };
+        if (a == "-d" || a == "-f" || (a == "-o" && exporting)) {
+            if (!value(a == "-d" ? dir : a == "-f" ? family : output))
+                return error(a + " needs a value");
+        } else if (a == "--todo" && exporting && format == exchange_format::ics) {
+            todo = true;
+        } else if (a == "--dry-run" && !exporting) {
+            dry_run = true;
+        } else if (!exporting && input.empty() && !a.empty() && (a[0] != '-' || a.size() == 1)) {
+            input = a;
+        } else {
+            return error("\"" + a + "\" is not an option of " + command + " " + arguments[1]);
+        }
+    }
+    if (!exporting && input.empty())
+        return error("import needs the file to read");
+    if (dir.empty() || family.empty())
+        return error(
+            "no quillmar.exe in the current directory to take the data directory and "
+            "the family from: give -d and -f");
+    if (!is_family_name(family))
+        return error("\"" + family +
+                     "\" is no family name: one to eight letters, digits or "
+                     "_ - $ ~ ! # % & ' ( ) @ ^ { }");
+    family_paths paths{with_separator(dir), family};
+    if (exporting)
+        return {export_request{format, paths, output, todo}, ""};
+    return {import_request{format, paths, input, dry_run}, ""};
+}
+
+const char* usage_text()
+{
+    return R"(NAME
+    quilport.exe - bring contacts in and out of a Quillmar data family
+
+SYNOPSIS
+    quilport.exe [-h]
+    quilport.exe export vcard|csv|ics [-f FAMILY] [-d DATADIR] [-o FILE|-] [--todo]
+    quilport.exe import vcard|csv FILE [-f FAMILY] [-d DATADIR] [--dry-run]
+
+DESCRIPTION
+    Run it in the program directory, beside quillmar.exe: without -d and -f it works on the
+    data directory and the family of the contact manager's settings, as setup shows them.
+
+    export writes the contacts of the family as vCard 3.0 cards (vcard) or as CSV with the
+    column names mail programs import (csv), or its events as an iCalendar file (ics): one
+    all-day event per event, or with --todo one to-do due that day.
+
+    import reads vCard 2.1, 3.0 and 4.0 cards or CSV (this program's own layout, the web
+    address book's old and new layouts and the mail programs' layouts, told apart by their
+    header rows) and adds the contacts to the family in one safe rewrite: the whole file is
+    read and checked first, the contact file is copied to the family's backup (.bkc), the new
+    contact file replaces the old one at once, and the company list (.lst) is written again.
+    New contacts take their places in company order as the add form gives them. A contact
+    without a company takes its name as the company. A company already in the family is
+    skipped. A family that quillmar.exe has open is refused. Values longer than their fields
+    are cut, ten-digit North American phone numbers are written (ddd) ddd-dddd, and
+    characters the code page lacks are folded.
+
+OPTIONS
+    -f FAMILY   the data family; without -f, the family quillmar.exe starts with
+    -d DATADIR  the data directory, a DOS path such as c:\quillmar\data\ or a Linux path;
+                without -d, the data directory of quillmar.exe's settings
+    -o FILE     where the export goes; - (the default) is standard output
+    --todo      ics: to-dos (VTODO with DUE) instead of events
+    --dry-run   import: read, check and report, and change nothing
+    -h          this text
+
+FILES
+    quillmar.exe        in the current directory: the settings taken without -d and -f
+    DATADIR/FAMILY.dat  the contacts; .evn the events; .lst the company list; .bkc the backup
+                        an import makes first; .lck the lock an import takes, as the contact
+                        manager does: a family one of them has open is refused
+
+EXIT STATUS
+    0  everything went over
+    1  something was skipped or shortened; each is named on standard error with its file,
+       line, card or row number and field
+    2  an error (named on standard error); nothing was written
+
+EXAMPLES
+    quilport.exe export vcard -d ~/quillmar/data -f contacts -o contacts.vcf
+    quilport.exe import csv phone.csv -d ~/quillmar/data -f clients --dry-run
+    quilport.exe export ics --todo -d ~/quillmar/data -f contacts -o follow-ups.ics
+)";
+}

@@ -1,0 +1,122 @@
+#include "quilport/commands.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/record_file.h"
+#include "platform/files.h"
+#include "quilport/csv.h"
+#include "quilport/csv_contacts.h"
+#include "quilport/ics_writer.h"
+#include "quilport/import_merge.h"
+#include "quilport/vcard_reader.h"
+#include "quilport/vcard_writer.h"
+
+namespace {
+constexpr int all_went_over = 0, some_left_out = 1, failed = 2;
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "quilport: %s\n", message.c_str());
+    return failed;
+}
+
+void report(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        std::fprintf(stderr, "quilport: %s\n", line.c_str());
+}
+
+// A file is replaced whole, beside it and renamed over it, so an export that fails leaves the
+// file as it was.
+bool put_output(const std::string& output, const std::string& text)
+{
+    if (output == "-")
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+               std::fflush(stdout) == 0;
+    return replace_file(output, text.data(), text.size());
+}
+
+bool read_whole(const std::string& name, std::string& text)
+{
+    dos_file in(name, "rb");
+    if (!in.is_open())
+        return false;
+    text.resize(static_cast<std::size_t>(in.length()));
+    return in.read(text.data(), text.size()) == text.size();
+}
+
+bool family_exists(const family_paths& paths)
+{
+    return dos_exists(paths.contacts()) || dos_exists(paths.events()) || dos_exists(paths.list());
+}
+}  // namespace
+
+int export_family(const export_request& request)
+{
+    const family_paths& paths = request.paths;
+    if (!dos_exists(paths.data_dir))
+        return fail("no data directory " + paths.data_dir);
+    if (!family_exists(paths))
+        return fail("no family " + paths.family + " in " + paths.data_dir);
+    std::string text;
+    std::vector<std::string> skipped;
+    if (request.format == exchange_format::ics) {
+        text =
+            calendar_of(read_events(paths), {request.todo, paths.family, utc_stamp_now()}, skipped);
+    } else if (request.format == exchange_format::vcard) {
+        for (const profile& rec : read_contacts(paths))
+            text += vcard_of(rec, paths.family);
+    } else {
+        put_csv_row(text, csv_export_columns());
+        for (const profile& rec : read_contacts(paths))
+            put_contact_row(text, rec);
+    }
+    if (!put_output(request.output, text))
+        return fail("cannot write " + request.output);
+    report(skipped);
+    return skipped.empty() ? all_went_over : some_left_out;
+}
+
+int import_family(const import_request& request)
+{
+    const family_paths& paths = request.paths;
+    std::string text;
+    if (!read_whole(request.input, text))
+        return fail("cannot read " + request.input);
+    incoming_file in =
+        request.format == exchange_format::vcard ? read_vcards(text) : read_csv_contacts(text);
+    if (!in.error.empty())
+        return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
+                    "; nothing was changed");
+    if (!dos_exists(paths.data_dir))
+        return fail("no data directory " + paths.data_dir + "; nothing was changed");
+    // A dry run changes nothing, not even the lock file, and reading needs no lock.
+    family_lock lock(paths, !request.dry_run);
+    if (!lock.held())
+        return fail(lock.why() + "; nothing was changed");
+
+    std::vector<profile> existing = read_contacts(paths);
+    import_plan plan = plan_import(existing, in.contacts, request.input,
+                                   request.format == exchange_format::vcard ? "card" : "row");
+    report(plan.reports);
+    int status = plan.reports.empty() ? all_went_over : some_left_out;
+    std::printf("%s %zu of %zu contacts into family %s (%zu before, %zu after)\n",
+                request.dry_run ? "Would bring" : "Brought", plan.added, in.contacts.size(),
+                paths.family.c_str(), existing.size(), plan.records.size());
+    std::fflush(stdout);
+    if (request.dry_run || plan.added == 0)
+        return status;
+
+    // The backup is the family as it was; the new file replaces the old one in one rename.
+    unsigned mode = dos_file_mode(paths.contacts());
+    if (!replace_with_copy(paths.contacts(), paths.backup(), mode != 0 ? mode : 0644))
+        return fail("cannot write the backup " + paths.backup() + "; nothing was changed");
+    std::string contacts = contact_file_bytes(paths, plan.records);
+    if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))
+        return fail("cannot write " + paths.contacts() + "; nothing was changed");
+    if (!write_list(paths, plan.records))
+        return fail("the contacts are in, but the company list " + paths.list() +
+                    " could not be written; quillmar.exe writes it again when it starts");
+    return status;
+}

@@ -1,0 +1,27 @@
+// quilport's two commands. Each returns the exit status: 0 when everything went over, 1 when
+// something was skipped or shortened (each named on standard error), 2 on an error (nothing
+// written).
+#pragma once
+
+#include <string>
+
+#include "quilport/family_files.h"
+
+enum class exchange_format { vcard, csv, ics };
+
+struct export_request {
+    exchange_format format;
+    family_paths paths;
+    std::string output = "-";  // a file, or "-" for standard output
+    bool todo = false;         // ics: to-dos instead of events
+};
+
+struct import_request {
+    exchange_format format;  // vcard or csv
+    family_paths paths;
+    std::string input;
+    bool dry_run = false;  // report what would happen, write nothing
+};
+
+int export_family(const export_request& request);
+int import_family(const import_request& request);

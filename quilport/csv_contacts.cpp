@@ -1,0 +1,338 @@
+#include "quilport/csv_contacts.h"
+
+#include <cctype>
+#include <map>
+#include <optional>
+
+#include "quilport/csv.h"
+#include "quilport/text_codec.h"
+
+namespace {
+// What a column holds. Address parts and phones of the numbered groups of the web address book
+// ("Phone 2 - Value", "Address 1 - City") carry their group's number beside.
+enum class role {
+    company,
+    person,  // the whole name of the contact person
+    first,
+    middle,
+    last,
+    notes,
+    date_initial,
+    date_written,
+    date_next,
+    date_last,
+    street,
+    street_2,
+    city,
+    state,
+    zip,
+    address_kind,  // "Work", "Home" of a numbered address
+    phone,         // a phone whose kind the column name gives
+    phone_kind_of_group,
+    phone_of_group,
+};
+
+struct column {
+    role what;
+    int group = 0;                       // address group: 0 business, 1 home, 100 + n numbered
+    phone_kind kind = phone_kind::work;  // for role::phone
+};
+
+// Column names of the layouts the import knows, lower case.
+const std::map<std::string, column>& named_columns()
+{
+    static const std::map<std::string, column> names = {
+        // This program's export, which is the mail programs' layout.
+        {"company", {role::company}},
+        {"first name", {role::first}},
+        {"middle name", {role::middle}},
+        {"last name", {role::last}},
+        {"business street", {role::street, 0}},
+        {"business street 2", {role::street_2, 0}},
+        {"business street 3", {role::street_2, 0}},
+        {"business city", {role::city, 0}},
+        {"business state", {role::state, 0}},
+        {"business postal code", {role::zip, 0}},
+        {"business phone", {role::phone, 0, phone_kind::work}},
+        {"business phone 2", {role::phone, 0, phone_kind::direct}},
+        {"company main phone", {role::phone, 0, phone_kind::work}},
+        {"primary phone", {role::phone, 0, phone_kind::work}},
+        {"business fax", {role::phone, 0, phone_kind::fax}},
+        {"mobile phone", {role::phone, 0, phone_kind::mobile}},
+        {"car phone", {role::phone, 0, phone_kind::mobile}},
+        {"home phone", {role::phone, 0, phone_kind::other}},
+        {"home phone 2", {role::phone, 0, phone_kind::other}},
+        {"other phone", {role::phone, 0, phone_kind::other}},
+        {"home fax", {role::phone, 0, phone_kind::fax}},
+        {"other fax", {role::phone, 0, phone_kind::fax}},
+        {"home street", {role::street, 1}},
+        {"home street 2", {role::street_2, 1}},
+        {"home city", {role::city, 1}},
+        {"home state", {role::state, 1}},
+        {"home postal code", {role::zip, 1}},
+        {"notes", {role::notes}},
+        {"quillmar initial", {role::date_initial}},
+        {"quillmar written", {role::date_written}},
+        {"quillmar next", {role::date_next}},
+        {"quillmar last", {role::date_last}},
+        // The other mail program's layout.
+        {"display name", {role::person}},
+        {"organization", {role::company}},
+        {"work phone", {role::phone, 0, phone_kind::work}},
+        {"fax number", {role::phone, 0, phone_kind::fax}},
+        {"mobile number", {role::phone, 0, phone_kind::mobile}},
+        {"pager number", {role::phone, 0, phone_kind::other}},
+        {"work address", {role::street, 0}},
+        {"work address 2", {role::street_2, 0}},
+        {"work city", {role::city, 0}},
+        {"work state", {role::state, 0}},
+        {"work zipcode", {role::zip, 0}},
+        {"home address", {role::street, 1}},
+        {"home address 2", {role::street_2, 1}},
+        {"home zipcode", {role::zip, 1}},
+        // The web address book, old layout ("Name", "Given Name", ...) and new ("Organization
+        // Name"); its numbered groups are read by numbered_column.
+        {"name", {role::person}},
+        {"given name", {role::first}},
+        {"additional name", {role::middle}},
+        {"family name", {role::last}},
+        {"organization name", {role::company}},
+        {"organization 1 - name", {role::company}},
+    };
+    return names;
+}
+
+std::string lower_trimmed(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    std::string out(first == std::string_view::npos ? "" : text.substr(first, last - first + 1));
+    for (char& ch : out)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// "phone 2 - value", "address 1 - city": the web address book's numbered groups.
+std::optional<column> numbered_column(const std::string& name)
+{
+    for (const char* group : {"phone ", "address "}) {
+        std::size_t prefix = std::char_traits<char>::length(group);
+        std::size_t dash = name.find(" - ");
+        if (name.compare(0, prefix, group) != 0 || dash == std::string::npos || dash == prefix)
+            continue;
+        std::string number = name.substr(prefix, dash - prefix);
+        if (number.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        int n = std::stoi(number);
+        std::string part = name.substr(dash + 3);
+        bool phone = group[0] == 'p';
+        if (phone && part == "value")
+            return column{role::phone_of_group, 100 + n};
+        if (phone && (part == "type" || part == "label"))
+            return column{role::phone_kind_of_group, 100 + n};
+        const std::map<std::string, role> parts = {
+            {"street", role::street},      {"extended address", role::street_2},
+            {"city", role::city},          {"region", role::state},
+            {"postal code", role::zip},    {"type", role::address_kind},
+            {"label", role::address_kind},
+        };
+        if (!phone && parts.count(part))
+            return column{parts.at(part), 100 + n};
+    }
+    return std::nullopt;
+}
+
+std::optional<column> column_named(const std::string& cell)
+{
+    std::string name = lower_trimmed(cell);
+    if (auto found = named_columns().find(name); found != named_columns().end())
+        return found->second;
+    return numbered_column(name);
+}
+
+// The export's columns, in order; rows without a header are read by these.
+const std::vector<std::string> export_columns = {
+    "Company",
+    "First Name",
+    "Last Name",
+    "Business Street",
+    "Business City",
+    "Business State",
+    "Business Postal Code",
+    "Business Phone",
+    "Business Phone 2",
+    "Business Fax",
+    "Notes",
+    "Quillmar Initial",
+    "Quillmar Written",
+    "Quillmar Next",
+    "Quillmar Last",
+};
+
+phone_kind kind_named(const std::string& label)
+{
+    std::string name = lower_trimmed(label);
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    if (has("fax"))
+        return phone_kind::fax;
+    if (has("mobile") || has("cell"))
+        return phone_kind::mobile;
+    if (name.empty() || has("work") || has("main") || has("business"))
+        return phone_kind::work;
+    return phone_kind::other;
+}
+
+struct address_parts {
+    std::string street, street_2, city, state, zip, kind;
+    bool any() const { return !(street + street_2 + city + state + zip).empty(); }
+};
+
+incoming_contact contact_of(const csv_row& row, int number, const std::vector<std::string>& header,
+                            const std::vector<std::optional<column>>& columns)
+{
+    incoming_contact out;
+    out.line = row.line;
+    out.number = number;
+    std::string company, person, first, middle, last;
+    std::vector<phone_candidate> phones;
+    std::map<int, address_parts> addresses;
+    std::map<int, std::pair<std::string, std::string>> group_phones;  // kind, value
+    constexpr std::pair<role, field_index> dates[] = {{role::date_initial, f_initial},
+                                                      {role::date_written, f_written},
+                                                      {role::date_next, f_next},
+                                                      {role::date_last, f_last}};
+    for (std::size_t i = 0; i < columns.size() && i < row.cells.size(); ++i) {
+        if (!columns[i])
+            continue;
+        const column& c = *columns[i];
+        const std::string& cell = row.cells[i];
+        address_parts& address = addresses[c.group];
+        switch (c.what) {
+        case role::company:
+            if (company.empty())
+                company = cell;
+            break;
+        case role::person: person = cell; break;
+        case role::first: first = cell; break;
+        case role::middle: middle = cell; break;
+        case role::last: last = cell; break;
+        case role::notes: out.values[f_notes] = cell; break;
+        case role::street: address.street = cell; break;
+        case role::street_2:
+            address.street_2 += (address.street_2.empty() || cell.empty() ? "" : ", ") + cell;
+            break;
+        case role::city: address.city = cell; break;
+        case role::state: address.state = cell; break;
+        case role::zip: address.zip = cell; break;
+        case role::address_kind: address.kind = cell; break;
+        case role::phone:
+            if (!cell.empty())
+                phones.push_back({cell, c.kind, "column \"" + header[i] + "\""});
+            break;
+        case role::phone_kind_of_group: group_phones[c.group].first = cell; break;
+        case role::phone_of_group: group_phones[c.group].second = cell; break;
+        default:
+            for (const auto& [date, field] : dates)
+                if (c.what == date)
+                    out.values[field] = cell;
+        }
+    }
+    // The web address book puts several numbers of one kind in one cell, separated by " ::: ".
+    for (const auto& [group, entry] : group_phones) {
+        std::string rest = entry.second;
+        while (!rest.empty()) {
+            std::size_t split = rest.find(" ::: ");
+            std::string one = rest.substr(0, split);
+            rest = split == std::string::npos ? "" : rest.substr(split + 5);
+            if (!one.empty())
+                phones.push_back(
+                    {one, kind_named(entry.first),
+                     "phone " + std::to_string(group - 100) + " (" + entry.first + ")"});
+        }
+    }
+    std::vector<address_candidate> candidates;
+    for (const auto& [group, a] : addresses) {
+        if (!a.any())
+            continue;
+        std::string street = a.street;
+        if (!a.street_2.empty())
+            street += (street.empty() ? "" : ", ") + a.street_2;
+        bool work = group == 0 ||
+                    (group > 100 && kind_named(a.kind) == phone_kind::work && !a.kind.empty());
+        std::string label = group == 0   ? "business address"
+                            : group == 1 ? "home address"
+                                         : "address " + std::to_string(group - 100);
+        candidates.push_back({street, a.city, a.state, a.zip, work, label});
+    }
+    std::string parts = join_name({first, middle, last});
+    // A display name that only repeats the organisation names no person: the first and last
+    // names do, when there are any.
+    if (person == company)
+        person = parts;
+    take_names(company, person.empty() ? parts : person, out);
+    take_address(candidates, out);
+    take_phones(phones, out);
+    return out;
+}
+
+incoming_file failed(int line, const std::string& message)
+{
+    incoming_file result;
+    result.error = message;
+    result.error_line = line;
+    return result;
+}
+}  // namespace
+
+const std::vector<std::string>& csv_export_columns() { return export_columns; }
+
+void put_contact_row(std::string& out, const profile& rec)
+{
+    const contact_values v = values_of(rec);
+    name_parts name = split_name(v[f_contact]);
+    put_csv_row(out, {v[f_company], name.first, name.last, v[f_street], v[f_city], v[f_state],
+                      v[f_zip], v[f_phone], v[f_direct], v[f_fax], v[f_notes], v[f_initial],
+                      v[f_written], v[f_next], v[f_last]});
+}
+
+incoming_file read_csv_contacts(std::string_view text)
+{
+    std::string utf8 = to_utf8(text_of_file(text));
+    csv_table table = read_csv(utf8);
+    if (!table.error.empty())
+        return failed(table.error_line, table.error);
+    if (table.rows.empty())
+        return {};
+    std::vector<std::string> header = table.rows.front().cells;
+    std::vector<std::optional<column>> columns;
+    int known = 0;
+    for (const std::string& cell : header) {
+        columns.push_back(column_named(cell));
+        known += columns.back() ? 1 : 0;
+    }
+    std::size_t first_row = 1;
+    // One known name is a header only when the row holds nothing else.
+    if (known < 2 && known < static_cast<int>(header.size())) {
+        if (header.size() != export_columns.size())
+            return failed(table.rows.front().line,
+                          "the first row is no header this program knows, and it does not "
+                          "have the " +
+                              std::to_string(export_columns.size()) + " columns of its own layout");
+        header = export_columns;
+        columns.clear();
+        for (const std::string& name : export_columns)
+            columns.push_back(column_named(name));
+        first_row = 0;
+    }
+    incoming_file result;
+    for (std::size_t r = first_row; r < table.rows.size(); ++r) {
+        const csv_row& row = table.rows[r];
+        for (std::size_t i = header.size(); i < row.cells.size(); ++i)
+            if (!row.cells[i].empty())
+                return failed(row.line, "the row has " + std::to_string(row.cells.size()) +
+                                            " cells, the header " + std::to_string(header.size()));
+        result.contacts.push_back(
+            contact_of(row, static_cast<int>(r + 1 - first_row), header, columns));
+    }
+    return result;
+}

@@ -1,0 +1,102 @@
+#include "quilport/family_files.h"
+
+#include <cctype>
+
+#include "core/company_order.h"
+#include "core/family_guard.h"
+#include "core/record_file.h"
+#include "platform/files.h"
+
+namespace {
+template <typename Record>
+std::vector<Record> read_all(const std::string& name)
+{
+    dos_file file(name, "rb");
+    if (!file.is_open())
+        return {};
+    std::vector<Record> records(static_cast<std::size_t>(file.length()) / sizeof(Record));
+    std::size_t bytes = records.size() * sizeof(Record);
+    if (file.read(records.data(), bytes) != bytes)
+        return {};
+    return records;
+}
+}  // namespace
+
+std::string with_separator(std::string dir)
+{
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/')
+        dir +=
+            dir.find('/') != std::string::npos && dir.find('\\') == std::string::npos ? '/' : '\\';
+    return dir;
+}
+
+std::vector<profile> read_contacts(const family_paths& paths)
+{
+    std::vector<profile> records = read_all<profile>(paths.contacts());
+    for (profile& rec : records)
+        terminate_strings(rec);
+    return records;
+}
+
+std::vector<e> read_events(const family_paths& paths)
+{
+    std::vector<e> records = read_all<e>(paths.events());
+    for (e& ev : records) {
+        ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
+    }
+    return records;
+}
+
+std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records)
+{
+    std::string bytes(reinterpret_cast<const char*>(records.data()),
+                      records.size() * sizeof(profile));
+    dos_file old_file(paths.contacts(), "rb");
+    long length = old_file.is_open() ? old_file.length() : 0;
+    std::string tail(static_cast<std::size_t>(length % static_cast<long>(sizeof(profile))), '\0');
+    if (!tail.empty() && old_file.seek(length - static_cast<long>(tail.size())))
+        tail.resize(old_file.read(tail.data(), tail.size()));
+    return bytes + tail;
+}
+
+bool write_list(const family_paths& paths, const std::vector<profile>& records)
+{
+    std::string lines(records.size() * list_line_size, ' ');
+    for (std::size_t i = 0; i < records.size(); ++i)
+        make_list_line(records[i].company, lines.data() + i * list_line_size);
+    return replace_file(paths.list(), lines.data(), lines.size());
+}
+
+family_lock::family_lock(const family_paths& paths, bool take)
+{
+    if (!take) {
+        held_ = true;
+        return;
+    }
+    // The lock's name is built in a buffer of the contact manager's, which takes a data
+    // directory as long as its setting and a good deal more, but not any length.
+    if (paths.data_dir.size() > 90) {
+        why_ = "the data directory's name is longer than 90 characters";
+        return;
+    }
+    const char* dir = paths.data_dir.c_str();
+    const char* name = paths.family.c_str();
+    switch (lock_family(lock_, dir, name)) {
+    case lock_state::in_use:
+        why_ = "family " + paths.family +
+               " is in use by quillmar.exe (or another program "
+               "working on it); end that program first";
+        return;
+    case lock_state::read_only:
+        why_ = "the files of family " + paths.family + " cannot be written by this user";
+        return;
+    default:  // held, or a file system without locks, where the contact manager goes on too
+        break;
+    }
+    if (settle_family(dir, name).outcome == journal_outcome::failed) {
+        why_ =
+            "a rename in family " + paths.family + " that a crash cut short could not be finished";
+        return;
+    }
+    held_ = true;
+}

@@ -1,0 +1,51 @@
+// The files of one data family, as quilport reads and writes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/file_lock.h"
+
+struct family_paths {
+    std::string data_dir;  // DOS path with its closing separator
+    std::string family;
+
+    std::string contacts() const { return data_dir + family + ".dat"; }
+    std::string list() const { return data_dir + family + ".lst"; }
+    std::string backup() const { return data_dir + family + ".bkc"; }
+    std::string events() const { return data_dir + family + ".evn"; }
+};
+
+// The data directory with a closing separator.
+std::string with_separator(std::string dir);
+
+// Every whole record of the family's contact or event file, each with its terminators put
+// back; none when the file is missing.
+std::vector<profile> read_contacts(const family_paths& paths);
+std::vector<e> read_events(const family_paths& paths);
+
+// The new contact file: `records`, then the bytes after the last whole record of the old file,
+// which a damaged file keeps at its end.
+std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records);
+
+// Writes the company name list of `records` in one replacement; false when it could not be
+// written.
+bool write_list(const family_paths& paths, const std::vector<profile>& records);
+
+// The family's lock, held while an import changes its files, as the contact manager holds it for
+// as long as it runs: one program per family. Taking it also settles what a crash left of a
+// change (a rename cut short, half-made replacements).
+class family_lock {
+public:
+    // With `take` false nothing is taken and held() is true: a reader needs no lock.
+    family_lock(const family_paths& paths, bool take);
+    bool held() const { return held_; }
+    // Why the import must not go on, when held() is false.
+    const std::string& why() const { return why_; }
+
+private:
+    file_lock lock_;
+    bool held_ = false;
+    std::string why_;
+};

@@ -1,0 +1,79 @@
+#include "quilport/import_merge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/company_order.h"
+#include "quilport/text_codec.h"
+
+namespace {
+struct placed {
+    std::string key;     // the upper-cased company
+    std::size_t before;  // how many contacts of the family stand before it
+    profile rec;
+};
+
+std::string key_of(const char* company)
+{
+    std::string key(company_chars, ' ');
+    company_key(company, key.data());
+    return key;
+}
+
+bool blank(const char* company) { return std::strspn(company, " ") >= company_chars; }
+}  // namespace
+
+import_plan plan_import(const std::vector<profile>& existing,
+                        const std::vector<incoming_contact>& incoming, const std::string& source,
+                        const std::string& unit)
+{
+    import_plan plan;
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::string> taken;  // exact company -> where it comes from
+    for (const profile& rec : existing) {
+        keys.push_back(key_of(rec.company));
+        taken.emplace(std::string(rec.company, company_chars), "the family");
+    }
+    std::vector<placed> added;
+    for (const incoming_contact& in : incoming) {
+        std::string where = source + ":" + std::to_string(in.line) + ": " + unit + " " +
+                            std::to_string(in.number) + ": ";
+        std::vector<std::string> problems = in.problems;
+        profile rec = profile_of(in.values, problems);
+        std::string company(rec.company, company_chars);
+        std::string shown = code_page_to_utf8(company.substr(0, company.find_last_not_of(' ') + 1));
+        if (blank(rec.company)) {
+            plan.reports.push_back(where + "skipped: it has no company or name");
+            continue;
+        }
+        if (auto found = taken.find(company); found != taken.end()) {
+            plan.reports.push_back(where + "skipped: \"" + shown + "\" is in " + found->second +
+                                   " already");
+            continue;
+        }
+        taken.emplace(company, unit + " " + std::to_string(in.number));
+        for (const std::string& problem : problems)
+            plan.reports.push_back(where + problem);
+        placed p{key_of(rec.company), existing.size(), rec};
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (goes_before(p.key.data(), keys[k].data())) {
+                p.before = k;
+                break;
+            }
+        added.push_back(p);
+    }
+    std::stable_sort(added.begin(), added.end(), [](const placed& a, const placed& b) {
+        return a.before != b.before ? a.before < b.before : a.key < b.key;
+    });
+    plan.added = added.size();
+    plan.records.reserve(existing.size() + added.size());
+    std::size_t next = 0;
+    for (std::size_t k = 0; k <= existing.size(); ++k) {
+        for (; next < added.size() && added[next].before == k; ++next)
+            plan.records.push_back(added[next].rec);
+        if (k < existing.size())
+            plan.records.push_back(existing[k]);
+    }
+    return plan;
+}

@@ -1,0 +1,49 @@
+// Contacts read from an exchange file, before they are checked against the family.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quilport/contact_values.h"
+
+struct incoming_contact {
+    int line = 0;    // the file's line where the card or row starts
+    int number = 0;  // the card's or row's number, from 1
+    contact_values values;
+    std::vector<std::string> problems;  // what of the card or row found no place
+};
+
+// What a reader gives: the contacts, or why the file cannot be read (then nothing is used).
+struct incoming_file {
+    std::vector<incoming_contact> contacts;
+    std::string error;  // empty when the file was read
+    int error_line = 0;
+};
+
+// A phone number of a card or row, with what it says it is.
+enum class phone_kind { work, direct, mobile, fax, other };
+struct phone_candidate {
+    std::string number;
+    phone_kind kind;
+    std::string label;  // how the file names it, for the report
+};
+
+// Fills the main phone, the direct line and the fax: the fax from the first fax number; the
+// direct line from the number marked as this program's direct line, else the first mobile; the
+// main phone from the first work number, else the first other one; a field still empty then
+// takes what is left. Numbers that find no field are reported.
+void take_phones(const std::vector<phone_candidate>& phones, incoming_contact& out);
+
+struct address_candidate {
+    std::string street, city, state, zip;
+    bool work = false;
+    std::string label;
+};
+
+// Fills street, city, state and zip from the first work address, else the first address; the
+// others are reported.
+void take_address(const std::vector<address_candidate>& addresses, incoming_contact& out);
+
+// The contact person and the company from a card's or row's names: a person without a company
+// (as phones export people) becomes the company.
+void take_names(const std::string& company, const std::string& person, incoming_contact& out);

@@ -1,0 +1,41 @@
+// quilport.exe: contacts in and out as vCard and CSV, events out as iCalendar.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/program_file.h"
+#include "core/settings_slots.h"
+#include "quilport/command_line.h"
+
+namespace {
+std::string without_padding(const std::string& slot)
+{
+    std::size_t end = slot.find_last_not_of(' ');
+    return end == std::string::npos ? "" : slot.substr(0, end + 1);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Like setup, the program takes the contact manager's settings from its program file in the
+    // current directory, the program directory.
+    slot_values settings;
+    std::string data_dir, family;
+    if (read_slots(quillmar_settings.file.data(), quillmar_settings, settings)) {
+        data_dir = without_padding(settings[qm_slot::data_dir]);
+        family = without_padding(settings[qm_slot::family]);
+    }
+    parsed_command parsed = parse_command_line(arguments, data_dir, family);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "quilport: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (std::holds_alternative<help_request>(parsed.request)) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (auto* request = std::get_if<export_request>(&parsed.request))
+        return export_family(*request);
+    return import_family(std::get<import_request>(parsed.request));
+}

@@ -1,0 +1,53 @@
+#include "quilport/vcard_writer.h"
+
+#include <cctype>
+
+#include "quilport/contact_values.h"
+#include "quilport/content_lines.h"
+
+namespace {
+constexpr const char* date_properties[4] = {"X-QUILLMAR-INITIAL", "X-QUILLMAR-WRITTEN",
+                                            "X-QUILLMAR-NEXT", "X-QUILLMAR-LAST"};
+
+void put(std::string& out, const std::string& name, const std::string& value)
+{
+    if (!value.empty())
+        put_content_line(out, name + ":" + value);
+}
+
+std::string upper(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+}  // namespace
+
+std::string vcard_of(const profile& rec, const std::string& family)
+{
+    const contact_values v = values_of(rec);
+    std::string out;
+    put_content_line(out, "BEGIN:VCARD");
+    put_content_line(out, "VERSION:3.0");
+    put_content_line(out, "PRODID:-//Quillmar//quilport//EN");
+    put(out, "UID", "urn:uuid:" + stable_uid(upper(family) + '\0' + v[f_company]));
+    bool person = !v[f_contact].empty();
+    put_content_line(out, "FN:" + escape_text(person ? v[f_contact] : v[f_company]));
+    name_parts name = split_name(v[f_contact]);
+    put_content_line(out, "N:" + escape_text(name.last) + ";" + escape_text(name.first) + ";;;");
+    put(out, "ORG", escape_text(v[f_company]));
+    if (!person)
+        put_content_line(out, "X-ABShowAs:COMPANY");
+    if (!(v[f_street] + v[f_city] + v[f_state] + v[f_zip]).empty())
+        put_content_line(out, "ADR;TYPE=WORK:;;" + escape_text(v[f_street]) + ";" +
+                                  escape_text(v[f_city]) + ";" + escape_text(v[f_state]) + ";" +
+                                  escape_text(v[f_zip]) + ";");
+    put(out, "TEL;TYPE=WORK,VOICE", escape_text(v[f_phone]));
+    put(out, "X-QUILLMAR-DIRECT.TEL;TYPE=WORK,VOICE", escape_text(v[f_direct]));
+    put(out, "TEL;TYPE=WORK,FAX", escape_text(v[f_fax]));
+    put(out, "NOTE", escape_text(v[f_notes]));
+    for (std::size_t d = 0; d < 4; ++d)
+        put(out, date_properties[d], escape_text(v[static_cast<field_index>(f_initial + d)]));
+    put_content_line(out, "END:VCARD");
+    return out;
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The real quilport.exe from a shell: its manual page and exit statuses, a family out and back
+# through files with DOS paths on a private drive C:, a damaged file that changes nothing, and
+# the calendar read by Python's icalendar, a parser other than ours.
+set -euo pipefail
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+work=$(mktemp -d /tmp/quilport-program-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export QUILLMAR_DRIVE_C="$work/c"
+data="$work/c/quillmar/data"
+mkdir -p "$data"
+q() { "$QUILPORT_EXE" "$@"; }
+# The Debian interpreter, which the python3-icalendar package serves (a python3 earlier on the
+# PATH may not have it).
+py=/usr/bin/python3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+status_of() { set +e; "$@" >"$work/out" 2>"$work/err"; local s=$?; set -e; echo "$s"; }
+
+# The manual page, and a refused command line, which writes nothing.
+[ "$(status_of q -h)" = 0 ] || fail "-h"
+grep -q '^SYNOPSIS' "$work/out" && grep -q '^EXIT STATUS' "$work/out" || fail "-h text"
+for args in "" "export pdf -d $data -f a" "import ics x.ics -d $data -f a" \
+            "export vcard -d $data -f ../etc" "export vcard -d $data" "import csv -d $data -f a"; do
+  # shellcheck disable=SC2086
+  [ "$(status_of q $args)" = 2 ] || fail "status of: $args"
+  grep -q '^quilport: ' "$work/err" || fail "no message for: $args"
+done
+[ -z "$(ls -A "$data")" ] || fail "a refused command wrote something"
+
+# A family from a mail program's CSV, reported line by line, through the DOS path of drive C:.
+[ "$(status_of q import csv "$QUILPORT_FIXTURES/mail_program_windows1252.csv" \
+      -d 'C:\QUILLMAR\DATA' -f clients)" = 1 ] || fail "import status"
+grep -q 'mail_program_windows1252.csv:3: row 2: phone cut to 14 characters' "$work/err" ||
+  fail "report: $(cat "$work/err")"
+[ "$(stat -c %s "$data/clients.dat")" = 862 ] || fail "two contacts expected"
+[ "$(stat -c %s "$data/clients.lst")" = 104 ] || fail "two list lines expected"
+
+# Out as vCard and CSV, back into empty families: the same bytes.
+for format in vcard csv; do
+  [ "$(status_of q export $format -d "$data" -f clients -o "$work/out.$format")" = 0 ] ||
+    fail "export $format: $(cat "$work/err")"
+  [ "$(status_of q import $format "$work/out.$format" -d "$data" -f "b$format")" = 0 ] ||
+    fail "import $format: $(cat "$work/err")"
+  cmp -s "$data/clients.dat" "$data/b$format.dat" || fail "$format round trip differs"
+done
+
+# A damaged card file: status 2, and the family's files as they were.
+cp -a "$data" "$work/before"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Half\r\n' >"$work/damaged.vcf"
+[ "$(status_of q import vcard "$work/damaged.vcf" -d "$data" -f clients)" = 2 ] || fail "damaged"
+grep -q 'damaged.vcf:1: card 1 has no END:VCARD; nothing was changed' "$work/err" || fail "message"
+diff -r "$work/before" "$data" >/dev/null || fail "a damaged import changed the family"
+
+# Without -d and -f the data directory and family come from quillmar.exe in the current
+# directory: here its family slot says "clients", as setup would have written it.
+program="$work/c/quillmar"
+cp "$QUILLMAR_EXE" "$program/quillmar.exe"
+"$py" - "$program/quillmar.exe" <<'PY'
+import sys
+with open(sys.argv[1], 'r+b') as exe:
+    exe.seek(94775)
+    assert exe.read(8) == b'contacts'
+    exe.seek(94775)
+    exe.write(b'clients ')
+PY
+(cd "$program" && "$QUILPORT_EXE" export csv -o "$work/settings.csv") || fail "export by the settings"
+cmp -s "$work/settings.csv" "$work/out.csv" || fail "the settings' family was not the one exported"
+(cd "$work" && set +e; "$QUILPORT_EXE" export csv >/dev/null 2>"$work/err"; [ $? = 2 ]) ||
+  fail "no quillmar.exe and no -d: status 2"
+grep -q 'no quillmar.exe in the current directory' "$work/err" || fail "message without settings"
+
+# Events as a calendar, read by another parser.
+"$py" - "$data/clients.evn" <<'PY'
+import sys
+def field(text, size):
+    raw = text.encode('cp437')
+    return raw + b' ' * (size - 1 - len(raw)) + b'\0'
+with open(sys.argv[1], 'wb') as out:
+    for date, company, comment in [('12/31/99 Fri', 'Fabrikam, Inc.', 'Renewal; bring the contract'),
+                                   ('02/29/00 Tue', 'Société Générale de Café', ''),
+                                   ('01/05/00 Wed', 'Fabrikam, Inc.', 'x' * 58)]:
+        out.write(field(date, 13) + field(company, 50) + field(comment, 59))
+PY
+for kind in VEVENT VTODO; do
+  flag=""; [ $kind = VTODO ] && flag=--todo
+  [ "$(status_of q export ics $flag -d "$data" -f clients -o "$work/out.ics")" = 0 ] ||
+    fail "export ics: $(cat "$work/err")"
+  "$py" - "$work/out.ics" $kind <<'PY' || fail "icalendar refused the $kind calendar"
+import datetime, sys
+from icalendar import Calendar
+data = open(sys.argv[1], 'rb').read()
+kind = sys.argv[2]
+calendar = Calendar.from_ical(data)
+items = [c for c in calendar.walk() if c.name == kind]
+def day(c):
+    value = (c.get('DUE') if kind == 'VTODO' else c.get('DTSTART')).dt
+    assert isinstance(value, datetime.date) and not isinstance(value, datetime.datetime), value
+    return value
+got = [(day(c), str(c.get('SUMMARY')), str(c.get('DESCRIPTION', ''))) for c in items]
+want = [(datetime.date(1999, 12, 31), 'Fabrikam, Inc.', 'Renewal; bring the contract'),
+        (datetime.date(2000, 2, 29), 'Société Générale de Café', ''),
+        (datetime.date(2000, 1, 5), 'Fabrikam, Inc.', 'x' * 58)]
+assert got == want, got
+assert len({str(c.get('UID')) for c in items}) == len(items), 'UIDs repeat'
+for c in items:
+    assert c.get('DTSTAMP') is not None
+    if kind == 'VEVENT':
+        assert c.get('DTEND').dt == day(c) + datetime.timedelta(days=1)
+    else:
+        assert c.get('DTSTART') is None
+PY
+done
+echo "quilport program test passed"

@@ -1,0 +1,68 @@
+// quilport's command line: what each form asks for, the settings' directory and family when -d
+// and -f are left out, and the forms that are refused.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quilport/command_line.h"
+
+using args = std::vector<std::string>;
+
+TEST(command_line, takes_each_form_and_fills_in_the_settings)
+{
+    parsed_command e = parse_command_line({"export", "ics", "--todo", "-o", "f.ics"},
+                                          "c:\\quillmar\\data\\", "contacts");
+    ASSERT_EQ(e.error, "");
+    const auto& out = std::get<export_request>(e.request);
+    EXPECT_EQ(out.format, exchange_format::ics);
+    EXPECT_TRUE(out.todo);
+    EXPECT_EQ(out.output, "f.ics");
+    EXPECT_EQ(out.paths.contacts(), "c:\\quillmar\\data\\contacts.dat");
+
+    parsed_command i = parse_command_line(
+        {"import", "csv", "-f", "clients", "in.csv", "-d", "/srv/data", "--dry-run"},
+        "c:\\quillmar\\data\\", "contacts");
+    ASSERT_EQ(i.error, "");
+    const auto& in = std::get<import_request>(i.request);
+    EXPECT_EQ(in.format, exchange_format::csv);
+    EXPECT_EQ(in.input, "in.csv");
+    EXPECT_TRUE(in.dry_run);
+    EXPECT_EQ(in.paths.contacts(), "/srv/data/clients.dat");
+    EXPECT_EQ(in.paths.backup(), "/srv/data/clients.bkc");
+
+    parsed_command h = parse_command_line({"-h"}, "", "");
+    EXPECT_EQ(h.error, "");
+    EXPECT_TRUE(std::holds_alternative<help_request>(h.request));
+}
+
+TEST(command_line, refuses_what_it_cannot_do)
+{
+    const args rows[] = {
+        {},
+        {"copy", "vcard"},
+        {"export"},
+        {"export", "pdf"},
+        {"import", "ics", "x.ics"},      // calendars go out only
+        {"import", "vcard"},             // no file
+        {"export", "vcard", "--todo"},   // to-dos are the calendar's
+        {"export", "csv", "--dry-run"},  // a dry run is the import's
+        {"import", "csv", "a.csv", "-o", "b"},
+        {"export", "vcard", "-f"},           // an option without its value
+        {"export", "vcard", "-f", "..\\x"},  // a family that would lead elsewhere
+        {"export", "vcard", "-f", "a/b"},
+        {"export", "vcard", "-f", "ninechars"},
+        {"import", "csv", "a.csv", "b.csv"},
+    };
+    for (const args& a : rows) {
+        std::string line;
+        for (const std::string& part : a)
+            line += part + " ";
+        SCOPED_TRACE(line);
+        EXPECT_NE(parse_command_line(a, "c:\\data\\", "contacts").error, "");
+    }
+    // Without a program file to read, -d and -f must be given.
+    EXPECT_NE(parse_command_line({"export", "csv"}, "", "").error, "");
+    EXPECT_NE(parse_command_line({"export", "csv", "-d", "/d"}, "", "").error, "");
+    EXPECT_EQ(parse_command_line({"export", "csv", "-d", "/d", "-f", "a"}, "", "").error, "");
+}

@@ -1,0 +1,452 @@
+// Import and export of a family on a private directory: the add form's placement, duplicates
+// skipped, the backup copy, the one rewrite and the list after it, the exit statuses and their
+// reports, a damaged file that changes nothing, whole families through both formats and back,
+// and the calendar checked line by line.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/company_order.h"
+#include "platform/file_lock.h"
+#include "quilport/commands.h"
+#include "quilport/import_merge.h"
+#include "tests/unit/port_fixture.h"
+
+namespace fs = std::filesystem;
+using port_test::bytes_of;
+using port_test::record;
+using port_test::text;
+using names = std::vector<std::string>;
+
+namespace {
+std::vector<profile> records_named(const names& companies)
+{
+    std::vector<profile> records;
+    for (const std::string& company : companies)
+        records.push_back(record({{f_company, company}, {f_city, "City of " + company}}));
+    return records;
+}
+
+std::vector<incoming_contact> incoming_named(const names& companies)
+{
+    std::vector<incoming_contact> incoming;
+    int number = 0;
+    for (const std::string& company : companies) {
+        incoming_contact in;
+        in.line = ++number * 10;
+        in.number = number;
+        in.values[f_company] = company;
+        incoming.push_back(in);
+    }
+    return incoming;
+}
+
+names companies_of(const std::vector<profile>& records)
+{
+    names out;
+    for (const profile& rec : records)
+        out.push_back(text(rec, f_company));
+    return out;
+}
+
+std::string read(const fs::path& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& name, const std::string& bytes)
+{
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string file_of(const std::vector<profile>& records)
+{
+    std::string bytes;
+    for (const profile& rec : records)
+        bytes += bytes_of(rec);
+    return bytes;
+}
+
+class port_family : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quilport-XXXXXX";
+        root = mkdtemp(pattern);
+        paths = {root.string() + "/", "clients"};
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Every file of the directory with its bytes.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(root))
+            files[entry.path().filename().string()] = read(entry.path());
+        return files;
+    }
+
+    int import(exchange_format format, const std::string& content, bool dry_run = false)
+    {
+        write(root / "in.txt", content);
+        return import_family({format, paths, (root / "in.txt").string(), dry_run});
+    }
+
+    fs::path root;
+    family_paths paths;
+};
+}  // namespace
+
+TEST(plan_import, places_contacts_as_the_add_form_does)
+{
+    struct row {
+        const char* shows;
+        names family, incoming, result;
+    };
+    const row rows[] = {
+        {"into an empty family: upper-cased order, the file's order among equals",
+         {},
+         {"beta", "Alpha", "alpha", "ALPHA"},
+         {"Alpha", "alpha", "ALPHA", "beta"}},
+        {"before a contact equal when upper-cased", {"Acme"}, {"ACME"}, {"ACME", "Acme"}},
+        {"between and after the family's contacts",
+         {"Able", "Cole"},
+         {"Zeta", "Baker"},
+         {"Able", "Baker", "Cole", "Zeta"}},
+        {"upper-cased, so Abel goes before ACME and acme",
+         {"ACME"},
+         {"acme", "Abel"},
+         {"Abel", "acme", "ACME"}},
+        {"a family out of order after renames: before the first that is not smaller",
+         {"Zed", "Abel"},
+         {"Mid"},
+         {"Mid", "Zed", "Abel"}},
+        {"byte order past ASCII: É after Z", {"Zed"}, {"Émile"}, {"Zed", "Émile"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        import_plan plan =
+            plan_import(records_named(r.family), incoming_named(r.incoming), "f", "card");
+        EXPECT_EQ(companies_of(plan.records), r.result);
+        EXPECT_TRUE(plan.reports.empty());
+        EXPECT_EQ(plan.added, r.incoming.size());
+    }
+}
+
+TEST(plan_import, keeps_the_family_records_as_they_were)
+{
+    std::vector<profile> family = records_named({"Able", "Cole"});
+    import_plan plan = plan_import(family, incoming_named({"Baker"}), "f", "card");
+    ASSERT_EQ(plan.records.size(), 3u);
+    EXPECT_EQ(bytes_of(plan.records[0]), bytes_of(family[0]));
+    EXPECT_EQ(bytes_of(plan.records[2]), bytes_of(family[1]));
+}
+
+TEST(plan_import, skips_exact_duplicates_and_contacts_without_a_company)
+{
+    import_plan plan =
+        plan_import(records_named({"Acme"}), incoming_named({"Acme", "Bee", "ACME", "Bee", ""}),
+                    "in.vcf", "card");
+    EXPECT_EQ(companies_of(plan.records), (names{"ACME", "Acme", "Bee"}));
+    EXPECT_EQ(plan.added, 2u);
+    const names reports = {
+        "in.vcf:10: card 1: skipped: \"Acme\" is in the family already",
+        "in.vcf:40: card 4: skipped: \"Bee\" is in card 2 already",
+        "in.vcf:50: card 5: skipped: it has no company or name",
+    };
+    EXPECT_EQ(plan.reports, reports);
+}
+
+TEST_F(port_family, import_copies_the_backup_rewrites_once_and_writes_the_list)
+{
+    std::vector<profile> family = records_named({"Able", "Cole"});
+    write(paths.contacts(), file_of(family));
+    write(paths.backup(), "stale");
+    ::testing::internal::CaptureStderr();
+    int status = import(exchange_format::csv, "Company,Business City\r\nBaker,Here\r\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read(paths.backup()), file_of(family));
+    std::string contacts = read(paths.contacts());
+    ASSERT_EQ(contacts.size(), 3 * sizeof(profile));
+    EXPECT_EQ(contacts.substr(0, sizeof(profile)), bytes_of(family[0]));
+    EXPECT_EQ(contacts.substr(2 * sizeof(profile)), bytes_of(family[1]));
+    EXPECT_EQ(contacts.substr(sizeof(profile), 5), "Baker");
+    std::string list = read(paths.list());
+    ASSERT_EQ(list.size(), 3 * list_line_size);
+    EXPECT_EQ(list.substr(list_line_size, list_line_size),
+              "Baker" + std::string(44, ' ') + "\r\r\n");
+    // Nothing is left of the replacements: the family's files, its lock and the input only.
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(root))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"clients.bkc", "clients.dat", "clients.lck",
+                                            "clients.lst", "in.txt"}));
+}
+
+TEST_F(port_family, a_family_another_program_holds_is_refused_and_left_as_it_was)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    file_lock manager;  // as a running quillmar.exe holds it
+    ASSERT_EQ(manager.take(paths.data_dir + "clients.lck", 0644), lock_state::held);
+    write(root / "in.txt", "Company\r\nNew One\r\n");
+    const auto before = snapshot();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import_family({exchange_format::csv, paths, (root / "in.txt").string()}), 2);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "quilport: family clients is in use by quillmar.exe (or another program working "
+              "on it); end that program first; nothing was changed\n");
+    EXPECT_EQ(snapshot(), before);
+    manager.release();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(import_family({exchange_format::csv, paths, (root / "in.txt").string()}), 0);
+    ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(port_family, import_keeps_a_partial_record_at_the_end_of_a_damaged_file)
+{
+    write(paths.contacts(), file_of(records_named({"Able"})) + "tail");
+    ASSERT_EQ(import(exchange_format::csv, "Company\r\nZeta\r\n"), 0);
+    std::string contacts = read(paths.contacts());
+    EXPECT_EQ(contacts.size(), 2 * sizeof(profile) + 4);
+    EXPECT_EQ(contacts.substr(contacts.size() - 4), "tail");
+}
+
+TEST_F(port_family, skipped_and_shortened_values_give_status_1_each_named_on_stderr)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    int status = import(exchange_format::vcard,
+                        "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Acme\r\nEND:VCARD\r\n"
+                        "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Bee\r\nADR:;;;Llanfairpwllgwyngyll"
+                        "gogerychwyrndrobwll;;;\r\nEND:VCARD\r\n");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    std::string in = (root / "in.txt").string();
+    EXPECT_EQ(err, "quilport: " + in + ":1: card 1: skipped: \"Acme\" is in the family already\n" +
+                       "quilport: " + in +
+                       ":5: card 2: city cut to 21 characters: \"Llanfairpwllgwyngyllg\"\n");
+    EXPECT_EQ(out, "Brought 1 of 2 contacts into family clients (1 before, 2 after)\n");
+    EXPECT_EQ(read(paths.contacts()).size(), 2 * sizeof(profile));
+}
+
+TEST_F(port_family, a_damaged_file_gives_status_2_and_changes_nothing)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    write(paths.list(), "old list");
+    write(paths.backup(), "old backup");
+    const auto before = snapshot();
+    struct row {
+        exchange_format format;
+        const char* text;
+    };
+    const row rows[] = {
+        {exchange_format::vcard, "BEGIN:VCARD\r\nORG:Good\r\nEND:VCARD\r\nBEGIN:VCARD\r\nORG:Cut"},
+        {exchange_format::csv, "Company,Notes\r\nGood,fine\r\nBad,\"never closed\r\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(import(r.format, r.text), 2);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+        auto after = snapshot();
+        after.erase("in.txt");
+        auto expected = before;
+        expected.erase("in.txt");
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST_F(port_family, dry_run_reports_and_changes_nothing)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    write(root / "in.txt", "Company\r\nAcme\r\nNew One\r\n");
+    const auto before = snapshot();
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    int status = import_family({exchange_format::csv, paths, (root / "in.txt").string(), true});
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("row 1: skipped"), std::string::npos);
+    EXPECT_EQ(out, "Would bring 1 of 2 contacts into family clients (1 before, 2 after)\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(port_family, missing_directories_and_families_are_errors)
+{
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(export_family({exchange_format::vcard, paths, (root / "out.vcf").string()}), 2);
+    EXPECT_FALSE(fs::exists(root / "out.vcf"));
+    family_paths nowhere{root.string() + "/missing/", "clients"};
+    EXPECT_EQ(export_family({exchange_format::csv, nowhere, "-"}), 2);
+    write(root / "in.txt", "Company\r\nAcme\r\n");
+    EXPECT_EQ(import_family({exchange_format::csv, nowhere, (root / "in.txt").string()}), 2);
+    EXPECT_EQ(import_family({exchange_format::csv, paths, (root / "absent.csv").string()}), 2);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no family clients"), std::string::npos) << err;
+    EXPECT_NE(err.find("no data directory"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+TEST_F(port_family, a_family_goes_out_and_comes_back_byte_for_byte)
+{
+    std::vector<profile> family = {
+        record({{f_company, "Able \"Quoted\", Inc."},
+                {f_notes, "one" + std::string(46, ' ') + "two"}}),
+        record({{f_company, "acme; lower"}, {f_contact, "Jo March"}, {f_phone, "(212) 555-0100"}}),
+        record({{f_company, "ACME; upper"}, {f_initial, "01/05/00 Wed"}}),
+        record({{f_company, "Caf\x82 Noir"}, {f_city, "Montr\x82\x61l"}}),
+        record({{f_company, "Zeta"}, {f_street, "Last St"}}),
+    };
+    write(paths.contacts(), file_of(family));
+    for (exchange_format format : {exchange_format::vcard, exchange_format::csv}) {
+        SCOPED_TRACE(format == exchange_format::vcard ? "vcard" : "csv");
+        std::string exported = (root / "out.txt").string();
+        ASSERT_EQ(export_family({format, paths, exported}), 0);
+        family_paths copy{paths.data_dir, "copy"};
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(import_family({format, copy, exported}), 0);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(read(copy.contacts()), read(paths.contacts()));
+        fs::remove(copy.contacts());
+    }
+}
+
+TEST_F(port_family, a_family_reordered_by_renames_comes_back_in_the_add_forms_order)
+{
+    write(paths.contacts(), file_of(records_named({"Zed", "Abel", "Moss"})));
+    std::string exported = (root / "out.vcf").string();
+    ASSERT_EQ(export_family({exchange_format::vcard, paths, exported}), 0);
+    family_paths copy{paths.data_dir, "copy"};
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(import_family({exchange_format::vcard, copy, exported}), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read(copy.contacts()), file_of(records_named({"Abel", "Moss", "Zed"})));
+}
+
+TEST_F(port_family, the_calendar_has_one_all_day_event_per_event_line_by_line)
+{
+    auto event = [](const std::string& date, const std::string& company,
+                    const std::string& comment) {
+        e ev;
+        std::memset(&ev, ' ', sizeof ev);
+        std::memcpy(ev.date, date.data(), date.size());
+        std::memcpy(ev.company, company.data(), company.size());
+        std::memcpy(ev.comment, comment.data(), comment.size());
+        ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
+        return std::string(reinterpret_cast<const char*>(&ev), sizeof ev);
+    };
+    write(paths.events(), event("12/31/99 Fri", "Acme, Inc.", "Call about; the order") +
+                              event("02/29/00 Tue", "Caf\x82", "") +
+                              event("xx/yy/zz    ", "Broken", "never shown"));
+    struct row {
+        bool todo;
+        std::vector<std::string> dated;  // the lines that carry the dates, per event
+    };
+    const row rows[] = {
+        {false, {"DTSTART;VALUE=DATE:19991231", "DTEND;VALUE=DATE:20000101", "TRANSP:TRANSPARENT"}},
+        {true, {"DUE;VALUE=DATE:19991231", "STATUS:NEEDS-ACTION"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.todo ? "to-dos" : "events");
+        std::string out = (root / "out.ics").string();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(export_family({exchange_format::ics, paths, out, r.todo}), 1);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+                  "quilport: event 3 (Broken): date \"xx/yy/zz\" is no date from 1994 to "
+                  "2093: left out\n");
+        std::string ics = read(out);
+        ASSERT_GE(ics.size(), 2u);
+        EXPECT_EQ(ics.substr(ics.size() - 2), "\r\n");
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < ics.size();) {
+            std::size_t end = ics.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            std::string line = ics.substr(start, end - start);
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);  // no bare CR or LF
+            EXPECT_LE(line.size(), 75u);
+            lines.push_back(line);
+            start = end + 2;
+        }
+        const std::string kind = r.todo ? "VTODO" : "VEVENT";
+        std::vector<std::string> expected = {"BEGIN:VCALENDAR", "VERSION:2.0",
+                                             "PRODID:-//Quillmar//quilport//EN",
+                                             "CALSCALE:GREGORIAN", "BEGIN:" + kind};
+        ASSERT_GT(lines.size(), 7u);
+        expected.push_back(lines[5]);  // UID, checked below
+        expected.push_back(lines[6]);  // DTSTAMP
+        for (const std::string& dated : r.dated)
+            expected.push_back(dated);
+        expected.push_back("SUMMARY:Acme\\, Inc.");
+        expected.push_back("DESCRIPTION:Call about\\; the order");
+        expected.push_back("END:" + kind);
+        lines.resize(std::min(lines.size(), expected.size()));
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(lines[5].substr(0, 4), "UID:");
+        EXPECT_EQ(lines[5].substr(lines[5].size() - 9), "@quillmar");
+        ASSERT_EQ(lines[6].size(), 24u);
+        EXPECT_EQ(lines[6].substr(0, 8), "DTSTAMP:");
+        EXPECT_EQ(lines[6].back(), 'Z');
+        // The second event: a leap day of 2000 and an accented company, no DESCRIPTION.
+        EXPECT_NE(ics.find("SUMMARY:Caf\xC3\xA9\r\nEND:" + kind), std::string::npos);
+        EXPECT_NE(ics.find(r.todo ? "DUE;VALUE=DATE:20000229" : "DTSTART;VALUE=DATE:20000229"),
+                  std::string::npos);
+        EXPECT_EQ(ics.find(r.todo ? "DTSTART" : "DUE"), std::string::npos);
+        EXPECT_EQ(ics.substr(ics.size() - 15), "END:VCALENDAR\r\n");
+    }
+}
+
+// A phone's export of a thousand people (no ORG, quoted-printable names, a mobile each) into an
+// empty family: every card arrives, each person's name as the company, in the add form's order.
+TEST_F(port_family, a_thousand_people_from_a_phone_come_in_whole_and_in_order)
+{
+    std::string cards;
+    std::vector<std::pair<std::string, std::string>> expected;  // upper-cased key, name
+    for (int n = 0; n < 1000; ++n) {
+        // Names whose order differs from the file's and from plain byte order.
+        std::string name = (n % 3 == 0   ? "mc"
+                            : n % 3 == 1 ? "Mac"
+                                         : "MC") +
+                           std::to_string((n * 7919) % 1000) + " Ren=C3=A9e";
+        std::string shown = name.substr(0, name.size() - 11) + " Renée";
+        cards += "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;" +
+                 name + "\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + name +
+                 "\r\nTEL;CELL:+1 206 555 " + std::to_string(1000 + n) + "\r\nEND:VCARD\r\n";
+        std::string key = shown;
+        for (char& ch : key)
+            ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+        expected.push_back({key, shown});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import(exchange_format::vcard, cards), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    std::string stored = read(paths.contacts());
+    ASSERT_EQ(stored.size(), expected.size() * sizeof(profile));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        profile rec;
+        std::memcpy(&rec, stored.data() + k * sizeof(profile), sizeof rec);
+        ASSERT_EQ(text(rec, f_company), expected[k].second) << "record " << k + 1;
+        ASSERT_EQ(text(rec, f_direct).substr(0, 11), "(206) 555-1") << "record " << k + 1;
+    }
+}

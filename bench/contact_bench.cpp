@@ -279,6 +279,12 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
              list_companies();
          }},
         {"main-menu pass, nothing changed", nothing, [] { refresh_family_files(); }},
+        // The add form's check when the company field is left, for a new name (every line read).
+        {"leaving the company field (duplicate test)",
+         [] { put_text(record.company, sizeof record.company, "Zzzz Nothing"); },
+         [] { check_duplicate(); }},
+        // Not a step of its own: the part of a change's step that the list rebuild takes.
+        {"(the list rebuild alone)", [] { list_stale = 1; }, [] { list_companies(); }},
         {"main-menu pass after a deletion",
          [] {
              current = 1;

@@ -101,20 +101,33 @@ void for_each_line(const char* name, Take take)
     std::vector<char> block(list_block);
     list_line line;
     bool started = false;
+    // Takes the characters of [from, to), a part of one line, as a reader keeps them.
+    auto keep = [&](const char* from, const char* to) {
+        started = started || from < to;
+        const std::size_t room = company_chars - line.length;
+        if (static_cast<std::size_t>(to - from) >= room && !std::memchr(from, '\r', room)) {
+            std::memcpy(line.text + line.length, from, room);  // the usual line: one copy
+            line.length = company_chars;
+            return;
+        }
+        for (; from < to && line.length < company_chars; ++from)
+            if (*from != '\r')
+                line.text[line.length++] = *from;
+    };
     while (std::size_t got = list.read(block.data(), block.size())) {
-        for (std::size_t i = 0; i < got; ++i) {
-            char ch = block[i];
-            if (ch == '\n') {
-                line.ended = true;
-                if (!take(line))
-                    return;
-                line = list_line{};
-                started = false;
-                continue;
-            }
-            started = true;
-            if (ch != '\r' && line.length < company_chars)
-                line.text[line.length++] = ch;
+        const char* at = block.data();
+        const char* const end = at + got;
+        while (at < end) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            keep(at, feed ? feed : end);
+            if (!feed)
+                break;
+            line.ended = true;
+            if (!take(line))
+                return;
+            line = list_line{};
+            started = false;
+            at = feed + 1;
         }
     }
     if (started)

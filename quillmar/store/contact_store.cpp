@@ -252,6 +252,68 @@ bool write_list_lines(dos_file& data, dos_file& list, long& written)
     return true;
 }
 
+// One change of the contact file as the list sees it: line `removed` of the old list taken out
+// (0: none), and the line of `company` made line `inserted_at` of the new one (0: none).
+struct list_edit {
+    uint32_t old_count, new_count;
+    uint32_t removed = 0;
+    const char* company = nullptr;
+    uint32_t inserted_at = 0;
+};
+
+// Rewrites, in place, only the lines of the list that `edit` moves, and cuts the list to its new
+// length. False when the list is not `old_count` whole lines long or could not be written; a list
+// cut short then holds only lines that were right (it ends before the first line that changed).
+bool edit_list_file(const list_edit& edit)
+{
+    const uint32_t none = UINT32_MAX;
+    const uint32_t first =
+        std::min(edit.removed ? edit.removed : none, edit.company ? edit.inserted_at : none);
+    // Lines after both places stand where they stood: with a line out and one in, only the
+    // lines between change; otherwise every line after the first place moves.
+    const uint32_t last_old =
+        edit.removed && edit.company ? std::max(edit.removed, edit.inserted_at) : edit.old_count;
+    dos_file list;
+    if (first == none || !list.open_in_place(list_file, data_file_mode()) ||
+        list.length() != static_cast<long>(edit.old_count * line_size))
+        return false;
+    const long from = static_cast<long>((first - 1) * line_size);
+    std::vector<char> lines(last_old >= first ? (last_old - first + 1) * line_size : 0);
+    bool whole =
+        lines.empty() || (list.seek(from) && list.read(lines.data(), lines.size()) == lines.size());
+    if (whole && edit.removed) {
+        auto gone = lines.begin() + static_cast<long>((edit.removed - first) * line_size);
+        lines.erase(gone, gone + line_size);
+    }
+    if (whole && edit.company) {
+        char line[line_size];
+        make_list_line(edit.company, line);
+        lines.insert(lines.begin() + static_cast<long>((edit.inserted_at - first) * line_size),
+                     line, line + line_size);
+    }
+    whole = whole && list.seek(from) && list.write(lines.data(), lines.size()) &&
+            list.truncate(static_cast<long>(edit.new_count * line_size));
+    if (!whole)
+        list.truncate(from);
+    return whole;
+}
+
+// After a change of the contact file: a list that was current before it is brought up to date by
+// editing only the lines the change moved, and counts as made from the changed file; anything
+// else leaves it stale for the next rebuild. `new_data_file` and the count after the change
+// (`edit.new_count`, the count the caller leaves in `total`) are what the list stands for.
+void follow_change(bool was_current, const list_edit& edit)
+{
+    list_stale = 1;
+    list_made_from = derived_stamp{};
+    const dos_stamp data = dos_file_stamp(data_file);
+    if (!was_current || edit.new_count == 0 ||
+        data.size / contact_size != static_cast<int64_t>(edit.new_count) || !edit_list_file(edit))
+        return;
+    list_made_from = {true, data, dos_file_stamp(list_file), contact_changes, edit.new_count};
+    list_stale = 0;
+}
+
 }  // namespace
 
 void load_record(uint32_t n)
@@ -279,7 +341,8 @@ bool save_record()
     if (!insert_record(contacts_to_change(), c, &record))
         return false;
     current = c;
-    list_stale = 1;
+    // The caller counts the new contact in `total`.
+    follow_change(true, {total, total + 1, 0, record.company, c});
     return true;
 }
 
@@ -314,13 +377,14 @@ bool move_record()
     // before every event followed is finished when the family is next opened.
     if (!write_rename_journal(journal_file, old.company, record.company))
         return false;
+    const bool list_was_current = list_is_current();
     bool written = p == current ? write_record(contacts_to_change(), current, &record)
                                 : change_records(contacts_to_change(), {current, &record, p});
     if (!written) {
         clear_rename_journal(journal_file);
         return false;
     }
-    list_stale = 1;
+    follow_change(list_was_current, {total, total, current, record.company, p});
     current = p;
     // The events follow only once the contact carries its new name, so a failed write leaves
     // contact and events agreeing on the old one. If they cannot all be renamed now, the journal
@@ -334,10 +398,11 @@ bool delete_record()
 {
     if (!family_changeable())
         return false;
+    const bool list_was_current = list_is_current();
     if (current < 1 || current > total ||
         !change_records(contacts_to_change(), {current, nullptr, 0}))
         return false;
-    list_stale = 1;
+    follow_change(list_was_current, {total, total - 1, current});
     --total;
     if (current > total)
         current = total;

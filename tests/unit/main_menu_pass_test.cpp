@@ -132,6 +132,27 @@ TEST_F(main_menu_pass_test, every_pass_leaves_what_a_whole_pass_writes)
              ASSERT_TRUE(move_record());
              list_companies();
          }},
+        {"a rename towards the front",
+         [this] {
+             load_record(3);
+             current = 3;
+             put_text(record.company, "Aardvark");
+             ASSERT_TRUE(move_record());
+             list_companies();
+         }},
+        {"a rename that keeps the place",
+         [this] {
+             load_record(2);
+             current = 2;
+             put_text(record.company, "Bz");
+             ASSERT_TRUE(move_record());
+             list_companies();
+         }},
+        {"a deletion in the middle, the list left to the pass",
+         [this] {
+             current = 2;
+             ASSERT_TRUE(delete_record());
+         }},
         {"a deletion",
          [this] {
              current = 1;

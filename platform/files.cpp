@@ -263,12 +263,13 @@ bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
     if (lstat(path.c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode) &&
         (!S_ISREG(entry.st_mode) || entry.st_nlink != 1))
         ::unlink(path.c_str());  // the entry itself goes, never what it stands for
-    // "wb" without its truncation: O_NOFOLLOW and O_NONBLOCK as for the scratch file.
-    if (!open_with(dos_path, "ab", O_NOFOLLOW | O_NONBLOCK, static_cast<int>(new_mode & 07777)))
+    // "r+b" that makes a missing file, with O_NOFOLLOW and O_NONBLOCK as for the scratch file.
+    if (!open_with(dos_path, "r+b", O_CREAT | O_NOFOLLOW | O_NONBLOCK,
+                   static_cast<int>(new_mode & 07777)))
         return false;
     struct stat opened {};
     if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
-        fcntl(fd_, F_SETFL, 0) != 0) {  // no O_APPEND, no O_NONBLOCK from here on
+        fcntl(fd_, F_SETFL, 0) != 0) {  // no O_NONBLOCK from here on
         close();
         return false;
     }

@@ -53,10 +53,10 @@ public:
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
     // name that is not a plain file (a symlink, a pipe) is replaced, never written through.
     bool open_scratch(const std::string& dos_path, const char* mode);
-    // Opens the derived file `dos_path` to be written over from its start and then cut to its
-    // new length with truncate(): nothing is cut when it opens. A missing file is made with the
-    // bits `new_mode`; an entry that is not a plain file of one name (a symlink, a pipe, a second
-    // hard link) is replaced, never written through.
+    // Opens the derived file `dos_path` for reading and writing, to be written over in place and
+    // then cut to its new length with truncate(): nothing is cut when it opens. A missing file is
+    // made with the bits `new_mode`; an entry that is not a plain file of one name (a symlink, a
+    // pipe, a second hard link) is replaced, never written through.
     bool open_in_place(const std::string& dos_path, unsigned new_mode);
     bool is_open() const { return fd_ >= 0; }
     void close();

@@ -750,3 +750,54 @@ std::vector<std::string> dos_find(const std::string& dos_dir, const std::string&
     }
     return names;
 }
+
+std::vector<std::string> dos_regular_files(const std::string& dos_dir)
+{
+    std::vector<std::string> names;
+    std::string dir = host_path(dos_dir);
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            struct stat info {};
+            if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode))
+                names.push_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    return names;
+}
+
+bool dos_remove_regular(const std::string& dos_dir, const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return false;
+    int dir_fd = with_fault_retry(file_use::reading, [&] {
+        return ::open(host_path(dos_dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
+    if (dir_fd < 0)
+        return false;
+    bool gone = false;
+    for (;;) {
+        int error = 0;
+        struct stat info {};
+        if (fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = errno;
+        } else if (!S_ISREG(info.st_mode)) {
+            break;
+        } else if (::unlinkat(dir_fd, name.c_str(), 0) != 0) {
+            // unlinkat never follows a link in the name it removes, so a file swapped for a
+            // link since the check above loses only the link.
+            error = errno;
+        }
+        if (error == 0 || error == ENOENT) {
+            gone = true;
+            break;
+        }
+        // Any refusal counts here, a protected file as much as a failing disk: the user hears
+        // that the file stayed instead of the family being taken for gone.
+        if (error != EINTR && report_fault(fault_device::disk, error) != fault_answer::retry)
+            break;
+    }
+    ::close(dir_fd);
+    return gone;
+}

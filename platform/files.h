@@ -160,6 +160,16 @@ std::string dos_real_path(const std::string& dos_path);
 // as well, so that a file made read-only stays so) and the system agrees.
 bool dos_may_write(const std::string& dos_path);
 
+// Names of the regular files directly in `dos_dir`, as the host spells them. Symbolic links and
+// directories are left out, whatever they point to.
+std::vector<std::string> dos_regular_files(const std::string& dos_dir);
+
+// Removes the regular file `name` (one name, no directory part) directly in `dos_dir`. A link or
+// a directory of that name is left alone, and nothing a link points to is ever touched. A file
+// that is there and cannot be removed goes to the fault handler, and retry tries again. True when
+// the file is gone.
+bool dos_remove_regular(const std::string& dos_dir, const std::string& name);
+
 // Names of the files in `dos_dir` that match `pattern` ("*.dat", "?" and "*" as in DOS, any
 // case), as the host spells them.
 std::vector<std::string> dos_find(const std::string& dos_dir, const std::string& pattern);

@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "pop/pop.h"
 #include "pop/status.h"
+#include "quillmar/families/other_menu.h"
 #include "quillmar/help.h"
 #include "quillmar/print/print_menu.h"
 #include "quillmar/screens/browser.h"
@@ -76,9 +77,8 @@ void menu()
             days_events();
         } else if (key == '4') {
             print_menu();
-        } else if (key == '4' || key == '5') {
-            // The print menu and the other options arrive with their screens; until then
-            // their keys do nothing.
+        } else if (key == '5') {
+            other_menu();
         } else if (key == 0) {
             if (get_key() == 59)
                 help();

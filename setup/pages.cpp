@@ -92,8 +92,8 @@ void show_changed(int col, int row, const char* text, int length)
     gotoxy(1, 1);
 }
 
-const char* option_flag(int value) { return value == 1 ? "YES" : "NO "; }
-const char* printer_flag(int value) { return value != 0 ? "YES" : "NO "; }
+const char* option_flag(int value) { return value == 1 ? "YES" : "NO"; }
+const char* printer_flag(int value) { return value != 0 ? "YES" : "NO"; }
 
 void draw_user_values()
 {

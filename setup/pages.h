@@ -35,8 +35,8 @@ void show_value(int col, int row, const char* text, int length);
 // The same, then the cursor back on the window's first cell, as after every change.
 void show_changed(int col, int row, const char* text, int length);
 
-// How a yes/no setting reads. The options count only 1 as yes, the printer flags anything but 0;
-// the editors write "NO " so that it covers a "YES".
+// How a yes/no setting reads where nothing stood before. The options count only 1 as yes, the
+// printer flags anything but 0. A change in place writes "NO " instead, to cover a "YES".
 const char* option_flag(int value);
 const char* printer_flag(int value);
 

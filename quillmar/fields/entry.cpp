@@ -68,27 +68,64 @@ bool own_key(edit_field& field, field_key key, field_colours colours)
     }
     return true;
 }
+
+// What a name field adds to the editor: which characters may be typed, all in upper case.
+using char_test = bool (*)(int ch);
+
+// Typed characters the field does not take are dropped before they reach the editor.
+bool refused(field_key key, char_test allowed)
+{
+    return allowed != nullptr && key.code >= 32 && !allowed(key.code);
+}
+
+void handle_key(edit_field& field, field_key key, field_colours colours, char_test allowed)
+{
+    if (own_key(field, key, colours) || refused(key, allowed))
+        return;
+    // Upper case at position 0 always; state codes are all capitals when overwriting; names
+    // are capitals throughout. Record text takes accented letters; a name, which becomes a
+    // file name, does not.
+    typing_rules rules{overwrite == 1, true,
+                       allowed != nullptr || (overwrite == 1 && field.max == 2),
+                       allowed == nullptr};
+    show_change(field, shared_key(field, key, rules), colours);
+}
+
+// Reads keys until Enter or Esc. A name field takes Enter only when it starts with a character,
+// since a name ends at its first blank.
+int edit(edit_field& field, field_colours colours, char_test allowed)
+{
+    for (;;) {
+        status(indicator_column, 7, overwrite == 1 ? overwrite_indicator : insert_indicator);
+        field_key key = read_field_key();
+        if (key.code == key_esc)
+            return 1;
+        if (key.code == key_enter && (allowed == nullptr || field.text[0] != ' '))
+            return 0;
+        handle_key(field, key, colours, allowed);
+        place_cursor(field);
+    }
+}
 }  // namespace
 
 int entry(char* input, int max, int line, int fg, int bg, int is_new)
 {
     int caller_help = help_scr;
     edit_field field = begin_field(input, max, line, fg, bg, is_new);
-    field_colours colours{fg, bg};
-    field_key key{};
-    do {
-        status(indicator_column, 7, overwrite == 1 ? overwrite_indicator : insert_indicator);
-        key = read_field_key();
-        if (!own_key(field, key, colours)) {
-            // Upper case at position 0 always; state codes are all capitals when overwriting.
-            // Everything this editor types is record text, so accented letters go in.
-            typing_rules rules{overwrite == 1, true, overwrite == 1 && max == 2, true};
-            show_change(field, shared_key(field, key, rules), colours);
-        }
-        place_cursor(field);
-    } while (key.code != key_enter && key.code != key_esc);
+    int result = edit(field, {fg, bg}, nullptr);
     help_scr = caller_help;
-    return key.code == key_esc ? 1 : 0;
+    return result;
+}
+
+int entry_name(char* input, int max, int fg, int bg, int first, bool (*allowed)(int ch))
+{
+    int caller_help = help_scr;
+    edit_field field = begin_field(input, max, max, fg, bg, 1);
+    handle_key(field, {first, 0}, {fg, bg}, allowed);
+    place_cursor(field);
+    int result = edit(field, {fg, bg}, allowed);
+    help_scr = caller_help;
+    return result;
 }
 
 void display_notes(int max, int line, int fg, int bg)

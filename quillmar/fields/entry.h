@@ -12,6 +12,12 @@
 // cancel keeps its own copy.
 int entry(char* input, int max, int line, int fg, int bg, int is_new);
 
+// A name typed into a new single-line field of `max` cells at the cursor: the editor of entry,
+// except that a typed character goes in only when `allowed` takes it, always in upper case, and
+// Enter is taken only while the field starts with a character. `first`, the key that started
+// the typing, is handled before the first key is read (a character `allowed` refuses is dropped).
+int entry_name(char* input, int max, int fg, int bg, int first, bool (*allowed)(int ch));
+
 // The notes of `record` from the cursor position on: three rows of `line` cells, in `fg` on
 // `bg`, straight into video memory; the cursor does not move.
 void display_notes(int max, int line, int fg, int bg);

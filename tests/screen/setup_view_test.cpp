@@ -94,4 +94,27 @@ TEST_F(view_test, flags_read_yes_for_1_on_page_2_and_for_anything_but_0_on_page_
         play("x", view_current);
     }
 }
+
+// The pages write "NO" in two cells: the third keeps the page's own colours, as nothing covers a
+// "YES" there.
+TEST_F(view_test, a_no_on_the_pages_fills_two_cells)
+{
+    confirm = global_phone_override = password_on = 0;
+    hard_page_break = eject_page_when_done = split_records_over_pages = envelope_capability = 0;
+    type("x");
+    at_next_key([&] {
+        for (int row_on_screen : {12, 13, 14}) {
+            EXPECT_EQ(attr_at(37, row_on_screen), 0x78) << row_on_screen;
+            EXPECT_EQ(attr_at(38, row_on_screen), 0x70) << row_on_screen;
+        }
+    });
+    type("x");
+    at_next_key([&] {
+        for (int row_on_screen : {13, 14, 15, 16}) {
+            EXPECT_EQ(attr_at(42, row_on_screen), 0x78) << row_on_screen;
+            EXPECT_EQ(attr_at(43, row_on_screen), 0x70) << row_on_screen;
+        }
+    });
+    EXPECT_EQ(play("x", view_current), -1);
+}
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(startup_test, menu_beeps_only_for_plain_keys_and_zero_ends_like_esc)
     const row rows[] = {
         {{scan::f2, scan::up, scan::down}, "", 0},
         {{}, "a", 1},
-        {{}, "4\x1b" "5", 0},  // the functions of 4 (left with Esc) and 5 give no beep
+        {{}, "4\0335\033", 0},  // the functions of 4 and 5, each left with Esc, give no beep
         {{}, "a%", 2},
     };
     make_file_names();

@@ -1,0 +1,123 @@
+#include "quillmar/families/delete_family.h"
+
+#include "core/family_guard.h"
+#include "core/settings_slots.h"
+#include "platform/console.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "pop/pop.h"
+#include "pop/status.h"
+#include "quillmar/families/family_list.h"
+#include "quillmar/families/family_picker.h"
+#include "quillmar/families/family_switch.h"
+#include "quillmar/forms/family_notice.h"
+#include "quillmar/help.h"
+#include "quillmar/state.h"
+#include "quillmar/store/family_files.h"
+
+namespace {
+constexpr int list_row = 4;
+
+void draw_delete_window()
+{
+    pop_up(20, 9, 40, 9, 7, 14, 2);
+    set_attr(0x77);
+    putch(' ');
+    set_text_color(15);
+    cputs("Select the datafile to delete:");
+    gotoxy(1, 2);
+    set_text_color(14);
+    for (int k = 0; k < 40; ++k)
+        putch(0xC4);
+}
+
+// The Y/N window over the list; true only for Y or y.
+bool confirm_delete()
+{
+    store_status();
+    status(1, 7, "                @15@Type 'Y' to delete files, anything else to cancel.");
+    pop_up(34, 12, 12, 2, 4, 12, 1);
+    set_text_color(15);
+    cputs("Delete Files");
+    gotoxy(1, 2);
+    cputs("   (Y/N) ?");
+    set_text_color(4);
+    putch(' ');
+    gotoxy(11, 2);
+    int key;
+    read_scan(key);
+    clear_pop();
+    replace_status();
+    return key == 'Y' || key == 'y';
+}
+
+// Every regular file of the family in the data directory but its lock file. The lock file
+// always stays: a copy of Quillmar that opened it just before it went could still lock the
+// removed file, and another copy then a new one, and both would work on the family.
+void remove_files_of(const std::string& name)
+{
+    for (const std::string& file : dos_regular_files(data_dir)) {
+        std::size_t dot = file.find('.');
+        bool lock_file = dot != std::string::npos && same_family(file.substr(dot), ".lck");
+        if (same_family(file.substr(0, dot), name) && !lock_file)
+            dos_remove_regular(data_dir, file);
+    }
+}
+
+void in_use_notice(const std::string& name)
+{
+    const std::string lines[] = {
+        "The data file " + family_label(name.c_str()) + " is in use by another copy",
+        "of Quillmar. Nothing has been deleted."};
+    family_notice(lines, 2);
+}
+}  // namespace
+
+void remove_family_files(const std::string& name)
+{
+    if (is_current_family(name)) {
+        // The program holds this family's lock and keeps it: it stays on the family.
+        remove_files_of(name);
+        open_family(family);
+        current = event_current = 1;
+        return;
+    }
+    // The lock held while the files go, so that no other copy opens the family half deleted.
+    file_lock held;
+    if (lock_family(held, data_dir, name.c_str()) == lock_state::in_use) {
+        in_use_notice(name);
+        return;
+    }
+    remove_files_of(name);
+}
+
+void delete_data_family()
+{
+    list_data_families();
+    family_picker picker{get_families(), list_row};
+    int caller_help = help_scr;
+    help_scr = 35;
+    draw_delete_window();
+    draw_family_rows(picker);
+    for (;;) {
+        hide();
+        int key;
+        int scan_code = read_scan(key);
+        if (key == 0) {
+            if (scan_code == scan::f1)
+                help();
+            else if (move_selection(picker, scan_code))
+                draw_family_rows(picker);
+        } else if (key == 27) {
+            break;
+        } else if (key == 13 && picker.n > 0) {
+            std::string name = selected_family(picker);
+            if (confirm_delete() && is_family_name(name))
+                remove_family_files(name);
+            break;
+        }
+    }
+    help_scr = caller_help;
+    clear_pop();
+}

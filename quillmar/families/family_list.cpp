@@ -1,0 +1,117 @@
+#include "quillmar/families/family_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/settings_slots.h"
+#include "platform/files.h"
+#include "quillmar/state.h"
+
+namespace {
+// Line lengths the files are read with: a name and its extension, a base name.
+constexpr std::size_t found_line = 14;
+constexpr std::size_t name_line = 17;
+
+std::string in_data_dir(const char* name) { return std::string(data_dir) + name; }
+std::string families_file() { return in_data_dir("families"); }
+std::string families_tmp() { return in_data_dir("families.tmp"); }
+
+std::string upper(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// A found file belongs to a family when it is exactly a family name, a dot and its extension.
+bool family_file(const std::string& name)
+{
+    std::size_t dot = name.find('.');
+    return dot != std::string::npos && name.find('.', dot + 1) == std::string::npos &&
+           is_family_name(std::string_view(name).substr(0, dot));
+}
+
+std::vector<std::string> read_lines(const std::string& file_name, std::size_t max)
+{
+    std::vector<std::string> lines;
+    dos_file in(file_name, "r");
+    for (std::string line; in.read_line(line, max);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The three files are the program's own: a link or a pipe planted under one of their names is
+// replaced, never written through.
+void write_lines(const std::string& file_name, const std::vector<std::string>& lines)
+{
+    dos_file out;
+    if (!out.open_scratch(file_name, "w"))
+        return;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    out.write_text(text);
+}
+}  // namespace
+
+void list_data_families()
+{
+    std::vector<std::string> found;
+    for (const char* pattern : {"*.dat", "*.evn"})
+        for (const std::string& name : dos_find(data_dir, pattern))
+            if (family_file(name))
+                found.push_back(upper(name));
+    write_lines(families_tmp(), found);
+
+    std::vector<std::string> bases;
+    for (const std::string& line : read_lines(families_tmp(), found_line))
+        bases.push_back(line.substr(0, line.find('.')));
+    write_lines(temp_file, bases);
+
+    sort_dir();
+    add_spaces();
+}
+
+// The names are at most eight characters, so even thousands of families fit in memory at once;
+// one sort takes the place of repeated passes over the two files.
+void sort_dir()
+{
+    std::vector<std::string> names = read_lines(temp_file, name_line);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    write_lines(families_tmp(), names);
+    write_lines(temp_file, names);
+}
+
+void add_spaces()
+{
+    std::vector<std::string> records;
+    for (std::string name : read_lines(families_tmp(), found_line)) {
+        name.resize(family_name_cells, ' ');
+        records.push_back(name);
+    }
+    write_lines(families_file(), records);
+}
+
+int get_families()
+{
+    dos_file in(families_file(), "rb");
+    if (!in.is_open())
+        return 0;
+    return static_cast<int>(in.length() / family_record_size);
+}
+
+std::vector<std::string> read_families(int first, int count)
+{
+    std::vector<std::string> records;
+    dos_file in(families_file(), "rb");
+    if (!in.is_open() || first < 1 || !in.seek(static_cast<long>(first - 1) * family_record_size))
+        return records;
+    for (int k = 0; k < count; ++k) {
+        char bytes[family_record_size];
+        if (in.read(bytes, sizeof bytes) != sizeof bytes)
+            break;
+        records.emplace_back(bytes, family_name_cells);
+    }
+    return records;
+}

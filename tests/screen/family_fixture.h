@@ -1,0 +1,121 @@
+// Data families on a private drive: the data directory c:\quillmar\data\ with files made by
+// name, the current family "contacts" counted as start-up counts it, and what the directory
+// holds afterwards.
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/family_guard.h"
+#include "platform/file_lock.h"
+#include "quillmar/families/family_list.h"
+#include "quillmar/state.h"
+#include "quillmar/store/family_files.h"
+#include "tests/screen/screen_fixture.h"
+
+// One record of the families file: the name blank-padded to 49 characters, CR LF.
+inline std::string family_record(const std::string& name)
+{
+    std::string padded = name;
+    padded.resize(family_name_cells, ' ');
+    return padded + "\r\n";
+}
+
+inline std::string family_records(const std::vector<std::string>& names)
+{
+    std::string bytes;
+    for (const std::string& name : names)
+        bytes += family_record(name);
+    return bytes;
+}
+
+// Another copy of Quillmar on the family `name`: a child process that takes the family's lock
+// and holds it until this object goes.
+class other_copy {
+public:
+    explicit other_copy(const char* name)
+    {
+        if (pipe(ready_) != 0 || pipe(done_) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(done_[1]);  // so that the parent closing its end is the end of the pipe
+            file_lock lock;
+            char byte = lock_family(lock, data_dir, name) == lock_state::held ? 'y' : 'n';
+            (void)!write(ready_[1], &byte, 1);
+            (void)!read(done_[0], &byte, 1);
+            _exit(0);
+        }
+        close(done_[0]);
+        done_[0] = -1;
+        char byte = 'n';
+        (void)!read(ready_[0], &byte, 1);
+        holds = byte == 'y';
+    }
+    ~other_copy()
+    {
+        for (int fd : {ready_[0], ready_[1], done_[0], done_[1]})
+            close(fd);
+        if (child_ > 0)
+            waitpid(child_, nullptr, 0);
+    }
+    other_copy(const other_copy&) = delete;
+    other_copy& operator=(const other_copy&) = delete;
+
+    bool holds = false;  // it got the lock: no other program held it
+
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
+class family_test : public screen_test {
+protected:
+    void SetUp() override
+    {
+        screen_test::SetUp();
+        drive.make_default_layout();
+        std::strcpy(family, "contacts");
+        make_file_names();
+    }
+
+    static std::string in_data(const std::string& name) { return "quillmar/data/" + name; }
+
+    // Files of the data directory, named as the host spells them, with the given bytes.
+    void given_files(const std::vector<std::string>& names, const std::string& bytes = "")
+    {
+        for (const std::string& name : names)
+            drive.write(in_data(name), bytes);
+    }
+    // A .dat file for each name: families without events.
+    void given_families(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            drive.write(in_data(name + ".dat"), "");
+    }
+
+    // Every name in the data directory (files, links and directories alike).
+    std::set<std::string> data_entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(drive.path("quillmar/data")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // The data directory less the scratch and list files the family screens write.
+    std::set<std::string> family_files() const
+    {
+        std::set<std::string> names = data_entries();
+        for (const char* scratch : {"families", "families.tmp", "temp.tmp"})
+            names.erase(scratch);
+        return names;
+    }
+
+    std::string families_bytes() const { return drive.read(in_data("families")); }
+};

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Data families in a real terminal: a new family typed on the select screen gets a contact of
+# its own, the program switches back to the first family, which is as it was, and the new
+# family is deleted again; a family that a second copy holds is neither switched to nor deleted.
+# The data directory is checked file by file after each step.
+source "$(dirname "$0")/lib.sh"
+
+data="$work/c/quillmar/data"
+
+wait_size() {
+  for _ in $(seq 100); do
+    [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "$(basename "$1") never reached $2 bytes"
+}
+
+# A contact record with only its company: 14 blank-padded fields, each ending in a NUL.
+contact_record() {
+  local widths=(49 49 21 2 10 14 49 14 14 12 12 12 12 147) k
+  printf "%-49s\\0" "$1"
+  for k in $(seq 1 13); do printf "%-${widths[k]}s\\0" ""; done
+}
+
+family_record() { printf '%-49s\r\n' "$1"; }
+
+# A second copy of the contact manager in a session of its own, and readers for it.
+start_second() {
+  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
+    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
+}
+second_screen() { tmux -L "$socket" capture-pane -p -t second; }
+wait_for_second() {
+  for _ in $(seq 100); do
+    second_screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- second copy ---" >&2; second_screen >&2
+  fail "the second copy never showed: $1"
+}
+
+expect_file() {
+  cmp -s "$1" "$2" || fail "$(basename "$1") is not as expected:
+$(cmp "$1" "$2" 2>&1 || true)"
+}
+
+expect_listing() {
+  local listed
+  listed=$(cd "$data" && ls | tr '\n' ' ')
+  [ "$listed" = "$1" ] || fail "the data directory holds: $listed
+expected: $1"
+}
+
+make_drive
+contact_record "Old Friend" > "$data/contacts.dat"
+cp "$data/contacts.dat" "$work/old.dat"
+
+start "./quillmar.exe"
+wait_for "Press a key to proceed."
+keys Space
+wait_for "MAIN MENU"
+
+echo "case: a new family typed on the select screen"
+keys 5
+wait_for "OTHER OPTIONS"
+keys 1
+wait_for "SELECT NEW DATAFILE"
+screen | grep -qF "CONTACTS" || fail "the select screen does not list CONTACTS"
+keys -l "projects"
+wait_for "PROJECTS"
+keys Enter
+wait_for "4 - Contact Author"
+keys Escape
+wait_for "MAIN MENU"
+keys 1
+wait_for "There are no contacts!"
+
+echo "case: a contact of the new family"
+keys F4
+wait_for "ADD CONTACTS"
+keys -l "Zed Works"
+for _ in $(seq 14); do keys Enter; done
+wait_size "$data/projects.dat" 431
+keys Escape
+wait_for "Zed Works"
+keys Escape
+wait_for "MAIN MENU"
+contact_record "Zed Works" > "$work/zed.dat"
+expect_file "$data/projects.dat" "$work/zed.dat"
+expect_file "$data/contacts.dat" "$work/old.dat"
+
+echo "case: back to the first family"
+keys 5
+wait_for "OTHER OPTIONS"
+keys 1
+wait_for "SELECT NEW DATAFILE"
+wait_for "PROJECTS"
+keys Enter                     # the first of the list: CONTACTS
+wait_for "4 - Contact Author"
+{ family_record CONTACTS; family_record PROJECTS; } > "$work/families"
+expect_file "$data/families" "$work/families"
+keys Escape
+wait_for "MAIN MENU"
+keys 1
+wait_for "Old Friend"
+screen | grep -qF "1/1" || fail "the first family does not show its one contact"
+keys Escape
+wait_for "MAIN MENU"
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.bkc projects.dat projects.lck projects.lst temp.tmp "
+expect_file "$data/contacts.dat" "$work/old.dat"
+expect_file "$data/projects.dat" "$work/zed.dat"
+
+echo "case: the new family deleted, N first"
+keys 5
+wait_for "OTHER OPTIONS"
+keys 2
+wait_for "Select the datafile to delete:"
+keys Down Enter
+wait_for "Delete Files"
+keys n
+wait_for "4 - Contact Author"
+[ -e "$data/projects.dat" ] || fail "N deleted the family"
+keys 2
+wait_for "Select the datafile to delete:"
+keys Down Enter
+wait_for "Delete Files"
+keys y
+wait_for "4 - Contact Author"
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck temp.tmp "
+expect_file "$data/contacts.dat" "$work/old.dat"
+
+echo "case: a family that a second copy holds is neither switched to nor deleted"
+keys 1
+wait_for "SELECT NEW DATAFILE"
+keys -l "second"
+keys Enter
+wait_for "4 - Contact Author"
+start_second
+wait_for_second "Press a key to proceed."
+tmux -L "$socket" send-keys -t second Space
+wait_for_second "MAIN MENU"
+keys 1
+wait_for "SELECT NEW DATAFILE"
+keys Enter                     # CONTACTS, the second copy's family
+wait_for "The data file CONTACTS is in use by another copy"
+keys x
+wait_for "4 - Contact Author"
+keys 2
+wait_for "Select the datafile to delete:"
+keys Enter y
+wait_for "Nothing has been deleted."
+keys x
+wait_for "4 - Contact Author"
+expect_file "$data/contacts.dat" "$work/old.dat"
+tmux -L "$socket" send-keys -t second Escape
+wait_for_second "ENDED-0"
+keys Escape
+wait_for "MAIN MENU"
+keys Escape
+wait_for "ENDED-0"
+expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck second.bkc second.lck second.lst temp.tmp "
+stop
+echo "all cases passed"

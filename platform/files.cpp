@@ -546,8 +546,8 @@ dos_stamp stamp_of(const struct stat& info)
     return stamp;
 }
 
-// Descriptors retire() holds until the next release; a run that never waits for a key holds at
-// most this many (each keeps a replaced file's blocks on the disk as well).
+// Replaced files held until the next release; a run that never waits for a key holds at most
+// this many (each keeps a replaced file's blocks on the disk as well).
 constexpr std::size_t most_retired = 8;
 
 std::vector<int>& retired_files()
@@ -555,15 +555,8 @@ std::vector<int>& retired_files()
     static std::vector<int> held;
     return held;
 }
-}  // namespace
 
-dos_stamp dos_file::stamp()
-{
-    struct stat info {};
-    return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
-}
-
-namespace {
+// Holds `fd`, a file just replaced, until the next release.
 void retire(int fd)
 {
     std::vector<int>& held = retired_files();
@@ -596,6 +589,12 @@ bool rename_holding_old(const std::string& from_path, const std::string& to_path
     return renamed;
 }
 }  // namespace
+
+dos_stamp dos_file::stamp()
+{
+    struct stat info {};
+    return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
 
 void dos_release_retired()
 {

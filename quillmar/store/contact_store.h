@@ -16,6 +16,11 @@
 // file or the whole new one; temp_file is left behind empty. A change that fails is refused
 // through the FILE ERROR window and leaves the files as they were. A partial record at the end of
 // a damaged file is never counted and stays at the end.
+//
+// The list is derived data and may be rewritten in place. It counts as current while the stamps
+// of both files and the run's change count are what its last writing saw; a change made while it
+// is current edits only the lines it moves, and anything else (another program's change, a failed
+// write) leaves it to be rebuilt whole from the contact file.
 #pragma once
 
 #include <cstdint>

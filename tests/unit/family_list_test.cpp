@@ -129,6 +129,34 @@ TEST_F(family_list_test, without_a_families_file_there_are_no_families)
     EXPECT_TRUE(read_families(1, 5).empty());
 }
 
+int list_faults = 0;
+int count_list_fault(int, int, int, int)
+{
+    ++list_faults;
+    return 0;
+}
+
+// A user who may only read the data directory still sees its families, and no FILE ERROR for
+// the list files, which cannot be written there; a families file left from before is neither
+// shown nor emptied.
+TEST_F(family_list_test, a_data_directory_this_user_may_only_read_is_listed_all_the_same)
+{
+    given_families({"real"});
+    given_files({"Other.EVN"});
+    drive.write(in_data("families"), family_records({"GHOST"}));
+    hand_over(drive.path(""));
+    fs::permissions(drive.path("quillmar/data"), fs::perms::owner_read | fs::perms::owner_exec);
+    RUN_AS_ORDINARY_USER([&] {
+        list_faults = 0;
+        install_fault_handler(count_list_fault);
+        list_data_families();
+        EXPECT_EQ(list_faults, 0);
+        EXPECT_EQ(listed(), (names{"OTHER", "REAL"}));
+        EXPECT_EQ(read_families(2, 5), (names{family_record("REAL").substr(0, 49)}));
+        EXPECT_EQ(families_bytes(), family_records({"GHOST"}));
+    });
+}
+
 TEST_F(family_list_test, records_are_read_from_their_place)
 {
     given_families({"A", "B", "C", "D"});

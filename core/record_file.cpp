@@ -70,7 +70,8 @@ public:
                          const std::string& model = "")
         : target_(target)
     {
-        if (file_.open_unique(target, new_mode, model))
+        if (model.empty() ? file_.open_unique(target, new_mode)
+                          : file_.open_unique_as(target, model))
             scratch_ = file_.host_name();
     }
     ~replacement()
@@ -188,7 +189,10 @@ bool change_records(const record_file& file, const record_change& change)
     dos_file& scratch = next.file();
     if (!scratch.is_open())
         return false;
-    bool written = true;
+    // The blocks taken at once: a full disk shows before anything is copied, and the copy and
+    // its flush need not allocate as they go.
+    const long tail = old_length - static_cast<long>(total) * file.size;
+    bool written = scratch.reserve(static_cast<long>(new_total) * file.size + tail);
     for (std::size_t i = 0; i <= order.runs.size() && written; ++i) {
         if (change.inserted && i == order.insert_before)
             written = scratch.write(change.inserted, file.size);
@@ -196,7 +200,6 @@ bool change_records(const record_file& file, const record_change& change)
             written = scratch.copy_from(old_file, byte_of(file, order.runs[i].first),
                                         static_cast<long>(order.runs[i].count) * file.size);
     }
-    long tail = old_length - static_cast<long>(total) * file.size;
     if (written && tail > 0)
         written = scratch.copy_from(old_file, static_cast<long>(total) * file.size, tail);
     old_file.close();
@@ -250,6 +253,25 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
     dos_file& copy = next.file();
     return copy.is_open() &&
            next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
+}
+
+bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
+{
+    critical_section whole_copy;
+    dos_file from(from_name, "rb");
+    const std::string to_path = host_path(to_name);
+    dos_file copy;
+    if (!copy.open_unique_as(to_path, from.is_open() ? from.host_name() : to_path))
+        return false;
+    const std::string scratch = copy.host_name();
+    if (copied)
+        *copied = from.stamp();
+    bool written = !from.is_open() || copy.copy_whole_from(from);
+    copy.close();
+    if (written && dos_rename(scratch, to_path))
+        return true;
+    dos_remove(scratch);
+    return false;
 }
 
 bool empty_file(const std::string& dos_name, unsigned new_mode)

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 struct record_file {
     std::string name;     // DOS name of the record file
     std::string scratch;  // DOS name of the shared scratch file, emptied after each change
@@ -60,6 +62,28 @@ bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_
 // (`new_mode` when `from` is not there). `to` is a file of the program's own (a backup): a symlink
 // at its name is replaced, never followed.
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
+
+// Makes `to_name` a copy of `from_name` (an empty file when that cannot be opened) that is never
+// a mix of two versions: the copy is written beside it under a name of its own, with the mode
+// bits and owner of `from_name`, and renamed over it, replacing a symlink there rather than
+// following it. Nothing waits for the disk, so a crash may leave the previous copy. `copied`, when
+// given, receives the stamp of the source as it was read. False, with `to_name` as it was, when
+// the copy could not be written whole.
+bool copy_over(const std::string& from_name, const std::string& to_name,
+               dos_stamp* copied = nullptr);
+
+// What a file derived from another (a copy, a list) was made from, to tell whether it is still
+// current without reading either: the source's stamp as it was read, the derived file's own stamp
+// once written, a count of the changes the program made to the source (for what the stamps
+// cannot see) and a count the derived content depends on. `made` is false until it was made.
+struct derived_stamp {
+    bool made = false;
+    dos_stamp source, result;
+    uint64_t changes = 0;
+    uint64_t records = 0;
+
+    bool operator==(const derived_stamp&) const = default;
+};
 
 // Called by change_records after the new sequence is on the disk and before it takes the record
 // file's name, and right after it has taken it; tests end the process here to see what a crash at

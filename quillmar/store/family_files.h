@@ -37,6 +37,9 @@ family_opening open_family(const char* name);
 // FILE ERROR window instead.
 bool family_changeable();
 
-// The contact backup copied afresh and the company name list rebuilt; nothing for a family this
-// user cannot change or a data directory that is not there (its first change says so once).
+// The contact backup copied afresh and the company name list rebuilt, each only when the contact
+// file changed since it was last made (by this run or by anything else) or the pass that made it
+// failed, so a pass with nothing to do costs a few stats; either way the files are what a whole
+// pass would make. Nothing for a family this user cannot change or a data directory that is not
+// there (its first change says so once).
 void refresh_family_files();

@@ -693,8 +693,8 @@ TEST_F(contact_store_test, a_list_and_scratch_file_of_another_user_are_made_afre
         EXPECT_EQ(faults_asked, 0);
     });
     expect_family({"Cole", "Dunn"});
-    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Bell") + list_line("Cole"))
-        << "rebuilt before the change";
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Cole") + list_line("Dunn"))
+        << "rebuilt, and kept by the changes";
     EXPECT_EQ(drive.read(data("temp.tmp")), "");
 }
 

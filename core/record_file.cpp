@@ -248,6 +248,8 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 {
     critical_section whole_copy;
     dos_file source(from, "rb");
+    if (!source.is_open() && source.error() != ENOENT)
+        return false;
     // The copy is made like its source, so a file made private keeps no readable copy.
     replacement next(host_path(to), new_mode, source.is_open() ? source.host_name() : "");
     dos_file& copy = next.file();
@@ -259,6 +261,8 @@ bool copy_over(const std::string& from_name, const std::string& to_name, dos_sta
 {
     critical_section whole_copy;
     dos_file from(from_name, "rb");
+    if (!from.is_open() && from.error() != ENOENT)
+        return false;  // unreadable is not empty: the copy made before stays
     const std::string to_path = host_path(to_name);
     dos_file copy;
     if (!copy.open_unique_as(to_path, from.is_open() ? from.host_name() : to_path))

@@ -740,4 +740,21 @@ TEST_F(contact_store_test, a_list_planted_by_another_user_is_not_written_into)
     EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Bell") + list_line("Cole"));
 }
+
+// A contact file this user cannot read (write permission alone) gives no backup of nothing: the
+// backup of the family as it was stays, instead of an empty file renamed over it.
+TEST_F(contact_store_test, an_unreadable_contact_file_leaves_its_backup_whole)
+{
+    write_family({"Bell", "Cole"});
+    const std::string family_bytes = drive.read(data("contacts.dat"));
+    drive.write(data("contacts.bkc"), family_bytes);
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(data("contacts.dat")), fs::perms::owner_write);
+    RUN_AS_ORDINARY_USER([&] {
+        install_fault_handler(ignore_fault);
+        refresh_family_files();
+    });
+    fs::permissions(drive.path(data("contacts.dat")), fs::perms::owner_all);
+    EXPECT_EQ(drive.read(data("contacts.bkc")), family_bytes);
+}
 }  // namespace

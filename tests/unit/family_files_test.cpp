@@ -228,6 +228,23 @@ TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)
     EXPECT_EQ(event_companies(), (names{"Zeta", "Bell"}));
 }
 
+// A contact file the user once made read-only, and writable again later: the lock file made
+// beside it meanwhile does not keep the family read-only for good.
+TEST_F(family_files_test, a_family_made_writable_again_is_not_held_read_only_by_its_lock_file)
+{
+    given(std::vector<std::string>{"Able"});
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(data_path), fs::perms::owner_read);
+    RUN_AS_ORDINARY_USER([&] {
+        EXPECT_TRUE(open_family("contacts").read_only);
+        family_lock.release();
+        fs::permissions(drive.path(data_path), fs::perms::owner_read | fs::perms::owner_write);
+        family_opening again = open_family("contacts");
+        EXPECT_FALSE(again.read_only);
+        EXPECT_EQ(family_lock.state(), lock_state::held);
+    });
+}
+
 // A family in a directory this user cannot write: opened all the same, read-only, without a lock
 // that would keep out a user who can write; the main menu's refresh writes nothing and asks
 // nothing, and a change is refused through the FILE ERROR window.

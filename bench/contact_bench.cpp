@@ -1,8 +1,11 @@
-// Times the contact store on generated families of 1,000, 10,000 and 70,000 contacts and prints
-// each operation beside the time cp takes to copy the same contact file once, measured in the
-// same run. Every figure is the median of several runs, each from the same starting files.
+// Times what the user of the contact manager waits for, on generated families of 1,000, 10,000
+// and 70,000 contacts: each step from the key to the screen (the store operation together with
+// the list rebuild its screen does), the main-menu pass and the start-up to the main menu. Each
+// figure is set beside two references taken in this process in the same run: a copy of the
+// contact file, and the same copy flushed to the disk. Every figure is the median of several
+// runs, each from the same starting files with nothing waiting to be written out.
 //
-// System calls are counted from /proc/<pid>/io: syscr and syscw count the calls that read and
+// System calls are counted from /proc/self/io: syscr and syscw count the calls that read and
 // write (read, pread, write, copy_file_range, ...), not opens, seeks, flushes or renames.
 //
 //   contact_bench [directory]   (default: a new directory under /tmp)
@@ -18,17 +21,17 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/timing.h"
 #include "core/records.h"
 #include "platform/files.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/family_files.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -120,74 +123,27 @@ profile make_contact(const std::string& company, std::mt19937& random)
     return p;
 }
 
-struct usage {
-    double ms;
-    long syscalls;
-};
-
-long io_calls(pid_t pid)
-{
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string key;
-    long value = 0, calls = 0;
-    while (io >> key >> value)
-        if (key == "syscr:" || key == "syscw:")
-            calls += value;
-    return calls;
-}
-
-usage measure(const std::function<void()>& operation)
-{
-    long calls = io_calls(getpid());
-    auto start = std::chrono::steady_clock::now();
-    operation();
-    auto end = std::chrono::steady_clock::now();
-    double ms = std::chrono::duration<double, std::milli>(end - start).count();
-    return {ms, io_calls(getpid()) - calls};
-}
-
-// cp copying the contact file once: the child's calls are read before it is reaped.
-usage copy_with_cp(const std::string& from, const std::string& to)
-{
-    const char* args[] = {"/bin/cp", from.c_str(), to.c_str(), nullptr};
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, "/bin/cp", nullptr, nullptr, const_cast<char**>(args), environ) != 0) {
-        std::perror("posix_spawn /bin/cp");
-        std::exit(1);
-    }
-    siginfo_t info{};
-    waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
-    auto end = std::chrono::steady_clock::now();
-    long calls = io_calls(child);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {std::chrono::duration<double, std::milli>(end - start).count(), calls};
-}
-
-usage median(std::vector<usage> runs)
-{
-    std::sort(runs.begin(), runs.end(), [](const usage& a, const usage& b) { return a.ms < b.ms; });
-    return runs[runs.size() / 2];
-}
-
 void write_all(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// One family on the disk and the state the program has for it after start-up.
+// One family on the disk and the state the program has for it once the main menu has shown:
+// the backup and the list made, nothing left to free, nothing waiting to be written out.
 struct family_files {
     std::string contacts, events;
     uint32_t count;
 
     void restore() const
     {
+        make_file_names();  // the names again after a reset of the state
         write_all(host_path(data_file), contacts);
         write_all(host_path(event_file), events);
         make_file_names();
         current = 1;
         refresh_family_files();
+        dos_release_retired();
+        ::sync();
     }
 };
 
@@ -218,22 +174,56 @@ family_files make_family(std::size_t count, std::mt19937& random)
     return files;
 }
 
-struct operation {
-    const char* name;
-    double aim;  // times the cp reference
-    std::function<void()> run;
-};
-
-void print_row(uint32_t count, const char* name, const usage& figures, const usage& reference,
-               double aim)
+// The program itself in a terminal (a pty): from the key that leaves the title window to the main
+// menu on the screen, which the program draws once its first main-menu pass is done. The
+// process start before the title window is not part of it.
+bench::usage start_in_terminal(const std::string& dir)
 {
-    double ratio = figures.ms / reference.ms;
-    std::printf("| %6u | %-34s | %9.2f | %8ld | %6.2f | %s |\n", count, name, figures.ms,
-                figures.syscalls, ratio,
-                aim == 0      ? "      "
-                : ratio < aim ? "< aim "
-                              : "OVER  ");
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        winsize size{25, 80, 0, 0};
+        ioctl(0, TIOCSWINSZ, &size);
+        setenv("TERM", "xterm", 1);
+        if (chdir((dir + "/quillmar").c_str()) != 0)
+            _exit(126);
+        execl(QUILLMAR_PROGRAM, "quillmar.exe", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    auto wait_for = [&](const char* text) {
+        char block[65536];
+        while (shown.find(text) == std::string::npos) {
+            ssize_t got = read(terminal, block, sizeof block);
+            if (got <= 0) {
+                std::fprintf(stderr, "the program ended before showing \"%s\"\n", text);
+                std::exit(1);
+            }
+            shown.append(block, static_cast<std::size_t>(got));
+        }
+        shown.clear();
+    };
+    wait_for("Press a key");
+    bench::usage figures = bench::measure([&] {
+        if (write(terminal, "x", 1) != 1)
+            std::exit(1);
+        wait_for("MAIN MENU");
+    });
+    if (write(terminal, "0", 1) != 1)
+        std::exit(1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    figures.syscalls = 0;  // the program's, not this process's
+    return figures;
 }
+
+// One step the user waits for: from the key to the screen, the store operation together with the
+// list rebuild its screen does. `prepare` runs untimed first, on the restored family.
+struct step {
+    const char* name;
+    std::function<void()> prepare, run;
+};
 
 void bench_family(std::size_t size, int runs, const std::string& dir)
 {
@@ -243,75 +233,114 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
     const uint32_t count = files.count;
     const profile* stored = reinterpret_cast<const profile*>(files.contacts.data());
     const std::string middle_name(stored[count / 2 - 1].company, 49);
-    auto insert = [&](std::string name, uint32_t expected) {
+    // The add form: the contact saved at its place, counted, and the list rebuilt.
+    auto add = [&](std::string name, uint32_t expected) {
         record = make_contact(name, random);
-        save_record();
-        ++total;
+        if (save_record()) {
+            ++total;
+            list_companies();
+        }
         if (current != expected)
             std::fprintf(stderr, "%s went to %u, not %u\n", name.c_str(), current, expected);
     };
+    auto nothing = [] {};
+    auto first_renamed = [] {
+        current = 1;
+        load_record(1);
+        put_text(record.company, sizeof record.company, "Zzyzx Holdings");
+    };
 
-    const operation operations[] = {
-        {"insert at the front", 3, [&] { insert("AAA Front Office Supply", 1); }},
-        {"insert in the middle", 3,
-         [&] { insert(middle_name.substr(0, 49 - 6).append(" Annex"), count / 2 + 1); }},
-        {"insert at the end", 3, [&] { insert("Zzyzx Road Freight", count + 1); }},
-        {"rename, front to end (3 events)", 3,
+    const step steps[] = {
+        {"add at the front", nothing, [&] { add("AAA Front Office Supply", 1); }},
+        {"add in the middle", nothing,
+         [&] { add(middle_name.substr(0, 49 - 6).append(" Annex"), count / 2 + 1); }},
+        {"add at the end", nothing, [&] { add("Zzyzx Road Freight", count + 1); }},
+        // The browser's edit cycle: the contact stored, then the list rebuilt.
+        {"rename, front to end (3 events)", first_renamed,
          [&] {
-             current = 1;
-             load_record(1);
-             put_text(record.company, sizeof record.company, "Zzyzx Holdings");
              move_record();
+             list_companies();
              if (current != count)
                  std::fprintf(stderr, "the renamed contact went to %u\n", current);
          }},
-        {"delete at the front", 3,
-         [&] {
+        {"edit in place (same company)",
+         [] {
+             current = 1;
+             load_record(1);
+             put_text(record.notes, sizeof record.notes, "Calls on Fridays only.");
+         },
+         [] {
+             rewrite_record();
+             list_companies();
+         }},
+        {"delete at the front", [] { current = 1; },
+         [] {
+             delete_record();
+             list_companies();
+         }},
+        {"main-menu pass, nothing changed", nothing, [] { refresh_family_files(); }},
+        // The add form's check when the company field is left, for a new name (every line read).
+        {"leaving the company field (duplicate test)",
+         [] { put_text(record.company, sizeof record.company, "Zzzz Nothing"); },
+         [] { check_duplicate(); }},
+        // Not a step of its own: the part of a change's step that the list rebuild takes.
+        {"(the list rebuild alone)", [] { list_stale = 1; }, [] { list_companies(); }},
+        {"main-menu pass after a deletion",
+         [] {
              current = 1;
              delete_record();
-         }},
-        {"main-menu pass (backup + list)", 2, [] { refresh_family_files(); }},
-        {"browse 1,000 steps", 3,
+             list_companies();
+             dos_release_retired();
+             ::sync();
+         },
+         [] { refresh_family_files(); }},
+        {"(after the screen: freeing the replaced file)",
+         [] {
+             current = 1;
+             delete_record();
+             list_companies();
+         },
+         [] { dos_release_retired(); }},
+        {"browse 1,000 steps", nothing,
          [] {
              for (uint32_t n = 1; n <= 1000; ++n) {
                  current = n;
                  load_record(n);
              }
          }},
-        // Not operations of the program: where the time of the two slowest kinds goes.
-        {"(flush of the contact file alone)", 0,
+        // From the key at the title window to the main menu: the family opened (lock, names,
+        // counts) and the first main-menu pass, which has no stamps to go by yet.
+        {"start-up to the main menu", [] { reset_state(); },
          [] {
-             dos_file data(data_file, "r+b");
-             data.sync();
-         }},
-        {"(browse 1,000 by host path names)", 0,
-         [] {
-             char dos_name[sizeof data_file];
-             std::strcpy(dos_name, data_file);
-             std::snprintf(data_file, sizeof data_file, "%s", host_path(dos_name).c_str());
-             for (uint32_t n = 1; n <= 1000; ++n) {
-                 current = n;
-                 load_record(n);
-             }
-             std::strcpy(data_file, dos_name);
+             open_family("contacts");
+             refresh_family_files();
          }},
     };
 
-    std::vector<usage> reference_runs;
-    for (int i = 0; i < runs; ++i) {
-        fs::remove(dir + "/reference.dat");
-        reference_runs.push_back(copy_with_cp(host_path(data_file), dir + "/reference.dat"));
-    }
-    usage reference = median(reference_runs);
-    print_row(count, "reference: cp of the contact file", reference, reference, 0);
-    for (const operation& op : operations) {
-        std::vector<usage> timed;
+    bench::references ref;
+    ref.copy = bench::reference_copy(host_path(data_file), dir, false, runs);
+    ref.flushed = bench::reference_copy(host_path(data_file), dir, true, runs);
+    bench::print_row(count, "reference: copy of the contact file", ref.copy, ref);
+    bench::print_row(count, "reference: copy + fsync", ref.flushed, ref);
+    for (const step& s : steps) {
+        std::vector<bench::usage> timed;
         for (int i = 0; i < runs; ++i) {
             files.restore();
-            timed.push_back(measure(op.run));
+            s.prepare();
+            timed.push_back(bench::measure(s.run));
+            dos_release_retired();  // the program does this once the screen is drawn
         }
-        print_row(count, op.name, median(timed), reference, op.aim);
+        bench::print_row(count, s.name, bench::median(timed), ref);
     }
+
+    std::vector<bench::usage> timed;
+    for (int i = 0; i < runs; ++i) {
+        files.restore();
+        reset_state();  // gives the family's lock up for the program
+        timed.push_back(start_in_terminal(dir));
+        std::strcpy(family, "contacts");
+    }
+    bench::print_row(count, "start-up to the main menu, in a terminal", bench::median(timed), ref);
 }
 }  // namespace
 
@@ -333,11 +362,7 @@ int main(int argc, char** argv)
     make_file_names();
 
     std::printf("Contact store, %s; median of 7 runs (5 at 70,000)\n\n", dir.c_str());
-    std::printf("| %6s | %-34s | %9s | %8s | %6s | %s |\n", "family", "operation", "ms", "syscalls",
-                "x cp", "aim   ");
-    std::printf(
-        "|-------:|:-----------------------------------|----------:|---------:|-------:|"
-        ":-------|\n");
+    bench::print_header("family");
     for (std::size_t size : {1000u, 10000u, 70000u})
         bench_family(size, size >= 70000 ? 5 : 7, dir);
     if (argc <= 1)

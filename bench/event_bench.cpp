@@ -1,9 +1,11 @@
-// Times the event store on families of 1,000, 10,000 and 100,000 events and prints each figure
-// beside the time /bin/cp takes to copy the same event file once, measured in the same run.
+// Times the event store's steps on families of 1,000, 10,000 and 70,000 events, each beside two
+// references taken in this process in the same run: a copy of the event file, and the same copy
+// flushed to the disk.
 //
-// Every operation starts from the same family file, restored and flushed to the disk before the
-// clock starts, so no operation pays for writing out its predecessor's data. Read and write
-// system calls come from /proc/<pid>/io (syscr, syscw) before and after.
+// Every step starts from the same family file, restored and flushed to the disk before the
+// clock starts, so no step pays for writing out its predecessor's data; the file a step replaced
+// is freed after the clock stops, as the program frees it once the screen is drawn. Read and
+// write system calls come from /proc/self/io (syscr + syscw) before and after.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,51 +17,19 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/timing.h"
 #include "core/dates.h"
 #include "core/records.h"
+#include "platform/files.h"
 #include "quillmar/state.h"
 #include "quillmar/store/event_store.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr int repetitions = 5;
-
-struct io_counts {
-    long syscr = 0, syscw = 0;
-};
-
-io_counts read_io(const std::string& proc_io)
-{
-    io_counts counts;
-    std::ifstream in(proc_io);
-    std::string key;
-    long value = 0;
-    while (in >> key >> value) {
-        if (key == "syscr:")
-            counts.syscr = value;
-        else if (key == "syscw:")
-            counts.syscw = value;
-    }
-    return counts;
-}
-
-struct measure {
-    double ms = 0;
-    io_counts calls;
-};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // --- a realistic family ----------------------------------------------------------------------
 
@@ -156,60 +126,18 @@ void restore(const bench_family& fam)
     ::sync();
 }
 
-// Median time of `op` and the system calls of its last run (every run makes the same calls),
-// each run on a restored family.
-measure time_op(const bench_family& fam, const std::function<void()>& setup,
-                const std::function<void()>& op)
+// Median of `op` over runs on a restored family.
+bench::usage time_op(const bench_family& fam, const std::function<void()>& setup,
+                     const std::function<void()>& op)
 {
-    std::vector<double> times;
-    std::vector<io_counts> calls;
+    std::vector<bench::usage> runs;
     for (int r = 0; r < repetitions; ++r) {
         restore(fam);
         setup();
-        io_counts before = read_io("/proc/self/io");
-        auto start = std::chrono::steady_clock::now();
-        op();
-        auto stop = std::chrono::steady_clock::now();
-        io_counts after = read_io("/proc/self/io");
-        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-        calls.push_back({after.syscr - before.syscr, after.syscw - before.syscw});
+        runs.push_back(bench::measure(op));
+        dos_release_retired();
     }
-    return {median(times), calls.back()};
-}
-
-// /bin/cp copying the event file, from starting it to its end; its calls are read from its
-// /proc entry while it is a zombie, before it is reaped.
-measure time_cp(const bench_family& fam, const std::string& copy)
-{
-    std::vector<double> times;
-    io_counts calls;
-    for (int r = 0; r < repetitions; ++r) {
-        restore(fam);
-        fs::remove(copy);
-        ::sync();
-        std::string source = event_file;
-        char* argv[] = {const_cast<char*>("cp"), source.data(), const_cast<char*>(copy.c_str()),
-                        nullptr};
-        auto start = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        if (posix_spawn(&child, "/bin/cp", nullptr, nullptr, argv, environ) != 0) {
-            std::perror("posix_spawn /bin/cp");
-            std::exit(1);
-        }
-        siginfo_t info{};
-        waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
-        auto stop = std::chrono::steady_clock::now();
-        calls = read_io("/proc/" + std::to_string(child) + "/io");
-        waitpid(child, nullptr, 0);
-        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-    }
-    return {median(times), calls};
-}
-
-void print_row(std::size_t n, const char* what, const measure& m, double reference)
-{
-    std::printf("%8zu  %-34s %10.3f %8ld %8ld %8.2f\n", n, what, m.ms, m.calls.syscr, m.calls.syscw,
-                m.ms / reference);
+    return bench::median(runs);
 }
 
 void run_family(const fs::path& dir, std::size_t n)
@@ -225,19 +153,26 @@ void run_family(const fs::path& dir, std::size_t n)
     // today: the date of the event a tenth of the way in, so a tenth of the events are due
     std::memcpy(today, recs[n / 10].date, sizeof recs[n / 10].date);
 
-    measure cp = time_cp(fam, (dir / "copy.evn").string());
-    print_row(n, "reference: /bin/cp of the file", cp, cp.ms);
+    restore(fam);
+    bench::references ref;
+    ref.copy = bench::reference_copy(event_file, dir.string(), false, repetitions);
+    ref.flushed = bench::reference_copy(event_file, dir.string(), true, repetitions);
+    auto print_row = [&](std::size_t count, const char* what, const bench::usage& figures) {
+        bench::print_row(count, what, figures, ref);
+    };
+    print_row(n, "reference: copy of the event file", ref.copy);
+    print_row(n, "reference: copy + fsync", ref.flushed);
 
     auto insert_at = [&](std::size_t index, const std::string& date) {
         return time_op(
             fam, [&, index, date] { event = make_event(date, index + 1); }, [] { save_event(); });
     };
-    print_row(n, "insert early (1%)", insert_at(n / 100, recs[n / 100].date), cp.ms);
-    print_row(n, "insert middle (50%)", insert_at(n / 2, recs[n / 2].date), cp.ms);
-    print_row(n, "insert late (99%)", insert_at(n * 99 / 100, recs[n * 99 / 100].date), cp.ms);
-    print_row(n, "insert after the last (append)", insert_at(n, last_date), cp.ms);
+    print_row(n, "insert early (1%)", insert_at(n / 100, recs[n / 100].date));
+    print_row(n, "insert middle (50%)", insert_at(n / 2, recs[n / 2].date));
+    print_row(n, "insert late (99%)", insert_at(n * 99 / 100, recs[n * 99 / 100].date));
+    print_row(n, "insert after the last (append)", insert_at(n, last_date));
 
-    measure redate = time_op(
+    bench::usage redate = time_op(
         fam,
         [&] {
             event = recs[0];
@@ -245,14 +180,14 @@ void run_family(const fs::path& dir, std::size_t n)
             event_current = 1;
         },
         [] { move_event(); });
-    print_row(n, "re-date the first to the end", redate, cp.ms);
+    print_row(n, "re-date the first to the end", redate);
 
-    measure remove = time_op(
+    bench::usage remove = time_op(
         fam, [] { event_current = 1; }, [] { delete_event(); });
-    print_row(n, "delete the first", remove, cp.ms);
+    print_row(n, "delete the first", remove);
 
     uint32_t due = 0;
-    measure open_today = time_op(
+    bench::usage open_today = time_op(
         fam, [] {},
         [&] {
             due = count_due_events();
@@ -263,7 +198,7 @@ void run_family(const fs::path& dir, std::size_t n)
         });
     char what[64];
     std::snprintf(what, sizeof what, "open today's events (%u due)", due);
-    print_row(n, what, open_today, cp.ms);
+    print_row(n, what, open_today);
 }
 }  // namespace
 
@@ -280,11 +215,9 @@ int main()
     std::snprintf(event_file, sizeof event_file, "%s", (dir / "contacts.evn").c_str());
     std::snprintf(temp_file, sizeof temp_file, "%s", (dir / "temp.tmp").c_str());
 
-    std::printf("median of %d runs; ratio = time / time of /bin/cp copying the same file\n",
-                repetitions);
-    std::printf("%8s  %-34s %10s %8s %8s %8s\n", "events", "operation", "ms", "syscr", "syscw",
-                "ratio");
-    for (std::size_t n : {1000u, 10000u, 100000u})
+    std::printf("Event store, %s; median of %d runs\n\n", pattern, repetitions);
+    bench::print_header("events");
+    for (std::size_t n : {1000u, 10000u, 70000u})
         run_family(dir, n);
     fs::remove_all(dir);
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/video.h"
 
 namespace {
@@ -152,6 +153,7 @@ int get_key()
     }
     backend& screen = current_backend();
     screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
+    dos_release_retired();  // what a file change left to free, now that the screen is shown
     key_event key = screen.read_key();
     if (key.code == 0)
         pending_scan = key.scan;

@@ -9,7 +9,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,10 +218,21 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
 
 bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
 {
+    return open_unique_like(beside, beside, new_mode);
+}
+
+bool dos_file::open_unique_as(const std::string& beside, const std::string& model)
+{
+    return open_unique_like(beside, model, 0644);
+}
+
+bool dos_file::open_unique_like(const std::string& beside, const std::string& model,
+                                unsigned new_mode)
+{
     close();
     text_ = false;
     struct stat like {};
-    bool has_model = stat(beside.c_str(), &like) == 0;
+    bool has_model = stat(model.c_str(), &like) == 0;
     fd_ = with_fault_retry(file_use::creating, [&] {
         // O_EXCL on a fresh name: nothing of that name, not even a symlink, is opened.
         std::string name = beside + ".qm-XXXXXX";
@@ -243,21 +256,55 @@ bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
     return true;
 }
 
-bool dos_file::open_scratch(const std::string& dos_path, const char* mode)
+bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
+{
+    struct stat entry {};
+    std::string path = host_path(dos_path);
+    // The entry itself goes, never what it stands for; so does another user's file, which could
+    // not be written or would hand that user what is written.
+    if (lstat(path.c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode) &&
+        (!S_ISREG(entry.st_mode) || entry.st_nlink != 1 || entry.st_uid != geteuid()))
+        ::unlink(path.c_str());
+    // "r+b" that makes a missing file, with O_NOFOLLOW and O_NONBLOCK as for the scratch file.
+    if (!open_with(dos_path, "r+b", O_CREAT | O_NOFOLLOW | O_NONBLOCK,
+                   static_cast<int>(new_mode & 07777)))
+        return false;
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        fcntl(fd_, F_SETFL, 0) != 0) {  // no O_NONBLOCK from here on
+        close();
+        return false;
+    }
+    if (opened.st_uid == geteuid())
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
+    return true;
+}
+
+bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int new_mode)
 {
     const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
     struct stat entry {};
     std::string path = host_path(dos_path);
-    if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
-        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+    // The entry itself goes, never what it stands for; so does another user's plain file (in a
+    // directory they share), where the directory lets it go: closed to this user it could not be
+    // written, open it would hand that user what is written. A file of this user's own that they
+    // made read-only stays, and its open fails.
+    if (lstat(path.c_str(), &entry) == 0) {
+        bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid();
+        if (foreign || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode)))
+            ::unlink(path.c_str());
+    }
     // Opened without following a link or waiting for a pipe's reader, should one come back.
-    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK, -1))
+    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK,
+                   new_mode < 0 ? -1 : new_mode & 07777))
         return false;
     struct stat opened {};
     if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close();
         return false;
     }
+    if (new_mode >= 0 && opened.st_uid == geteuid())
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
     return true;
 }
 
@@ -349,7 +396,11 @@ long dos_file::length()
     return static_cast<long>(info.st_size);
 }
 
-bool dos_file::truncate(long length) { return fd_ >= 0 && ::ftruncate(fd_, length) == 0; }
+bool dos_file::truncate(long length)
+{
+    return fd_ >= 0 &&
+           with_fault_retry(file_use::writing, [&] { return ::ftruncate(fd_, length); }) == 0;
+}
 
 bool dos_file::fill()
 {
@@ -395,7 +446,11 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
     drop_read_ahead();
     from.ahead_pos_ = from.ahead_end_ = 0;
     off_t in_at = offset;
-    while (count > 0) {
+    // The kernel copies whole pages only where both sides stand at the same place in a page;
+    // elsewhere (records shifted by one) it copies slower than a plain read and write.
+    const off_t out_at = lseek(fd_, 0, SEEK_CUR);
+    const bool same_in_page = out_at >= 0 && (out_at - in_at) % 4096 == 0;
+    while (count > 0 && same_in_page) {
         ssize_t moved =
             ::copy_file_range(from.fd_, &in_at, fd_, nullptr, static_cast<std::size_t>(count), 0);
         if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
@@ -414,17 +469,52 @@ bool dos_file::copy_from(dos_file& from, long offset, long count)
             return false;  // the source ended early
         count -= moved;
     }
-    char block[65536];
+    return copy_through_buffer(from, in_at, count);
+}
+
+bool dos_file::copy_through_buffer(dos_file& from, long offset, long count)
+{
+    static std::vector<char> block(1 << 20);
     while (count > 0) {
-        std::size_t want = std::min<std::size_t>(sizeof block, static_cast<std::size_t>(count));
-        ssize_t got = with_fault_retry(file_use::reading,
-                                       [&] { return ::pread(from.fd_, block, want, in_at); });
-        if (got <= 0 || !write(block, static_cast<std::size_t>(got)))
+        std::size_t want = std::min<std::size_t>(block.size(), static_cast<std::size_t>(count));
+        ssize_t got = with_fault_retry(
+            file_use::reading, [&] { return ::pread(from.fd_, block.data(), want, offset); });
+        if (got <= 0 || !write(block.data(), static_cast<std::size_t>(got)))
             return false;
-        in_at += got;
+        offset += got;
         count -= got;
     }
     return true;
+}
+
+bool dos_file::copy_whole_from(dos_file& from)
+{
+    if (fd_ < 0 || from.fd_ < 0)
+        return false;
+    drop_read_ahead();
+    from.ahead_pos_ = from.ahead_end_ = 0;
+    if (::ioctl(fd_, FICLONE, from.fd_) == 0)
+        return lseek(fd_, 0, SEEK_END) >= 0;
+    // No clone here (ext4, or another file system): a plain copy through a large buffer, which
+    // beats copy_file_range on ext4.
+    return copy_through_buffer(from, 0, from.length());
+}
+
+bool dos_file::reserve(long length)
+{
+    if (fd_ < 0 || length < 0)
+        return false;
+    for (;;) {
+        if (length == 0 || ::fallocate(fd_, 0, 0, length) == 0)
+            return true;
+        int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
+            return true;  // no such service here: the writes find their room as they go
+        if (report_fault(fault_device::disk, error) != fault_answer::retry)
+            return false;
+    }
 }
 
 bool dos_file::lock()
@@ -455,12 +545,95 @@ bool dos_file::set_mode(int mode)
                                     }) == 0;
 }
 
+namespace {
+dos_stamp stamp_of(const struct stat& info)
+{
+    dos_stamp stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified_s = info.st_mtim.tv_sec;
+    stamp.modified_ns = info.st_mtim.tv_nsec;
+    stamp.changed_s = info.st_ctim.tv_sec;
+    stamp.changed_ns = info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Replaced files held until the next release; a run that never waits for a key holds at most
+// this many (each keeps a replaced file's blocks on the disk as well).
+constexpr std::size_t most_retired = 8;
+
+std::vector<int>& retired_files()
+{
+    static std::vector<int> held;
+    return held;
+}
+
+// Holds `fd`, a file just replaced, until the next release.
+void retire(int fd)
+{
+    std::vector<int>& held = retired_files();
+    if (held.size() >= most_retired) {
+        ::close(held.front());
+        held.erase(held.begin());
+    }
+    held.push_back(fd);
+}
+
+// Renames `from_path` over `to_path`, holding the file it replaces (see dos_release_retired).
+bool rename_holding_old(const std::string& from_path, const std::string& to_path)
+{
+    // Read-only, never through a link or blocking on a pipe: only a plain file is held.
+    int old_fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat old_info {};
+    if (old_fd >= 0 && (fstat(old_fd, &old_info) != 0 || !S_ISREG(old_info.st_mode))) {
+        ::close(old_fd);
+        old_fd = -1;
+    }
+    bool renamed = with_fault_retry(file_use::creating, [&] {
+                       return ::rename(from_path.c_str(), to_path.c_str());
+                   }) == 0;
+    if (old_fd >= 0) {
+        if (renamed)
+            retire(old_fd);
+        else
+            ::close(old_fd);
+    }
+    return renamed;
+}
+}  // namespace
+
+dos_stamp dos_file::stamp()
+{
+    struct stat info {};
+    return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
+
+void dos_release_retired()
+{
+    std::vector<int>& held = retired_files();
+    for (int fd : held)
+        ::close(fd);
+    held.clear();
+}
+
+dos_stamp dos_file_stamp(const std::string& dos_path)
+{
+    struct stat info {};
+    return stat(host_path(dos_path).c_str(), &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
+
+bool dos_rename(const std::string& from, const std::string& to)
+{
+    return rename_holding_old(host_path(from), host_path(to));
+}
+
 bool dos_replace(const std::string& from, const std::string& to)
 {
     std::string from_path = host_path(from);
     std::string to_path = host_path(to);
-    if (with_fault_retry(file_use::creating,
-                         [&] { return ::rename(from_path.c_str(), to_path.c_str()); }) != 0)
+    if (!rename_holding_old(from_path, to_path))
         return false;
     // The rename itself lives in the directory: flush it so the new name survives a power cut.
     std::string dir = to_path.substr(0, to_path.find_last_of('/') + 1);
@@ -537,6 +710,12 @@ bool dos_is_dir(const std::string& dos_path)
 {
     struct stat info {};
     return stat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool dos_is_link(const std::string& dos_path)
+{
+    struct stat info {};
+    return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::string dos_current_dir()

@@ -7,8 +7,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// One version of a file, told apart cheaply: which file it is and its length and change times.
+// A file that is replaced, grown, cut or written to gets another stamp (on a file system with
+// coarse times, two writes within one tick of its clock may not; count those yourself).
+struct dos_stamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0;
+    int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+
+    bool operator==(const dos_stamp&) const = default;
+};
 
 // The host path of a DOS path (drive, "\" or "/" separators, any case).
 std::string host_path(const std::string& dos_path);
@@ -34,9 +47,20 @@ public:
     // and never through a symlink, for writing, with the mode bits and, where permitted, the owner
     // of `beside` (`new_mode` and this user's when it does not exist).
     bool open_unique(const std::string& beside, unsigned new_mode = 0644);
+    // The same with the mode bits and owner of the host file `model` (0644 and this user's when
+    // it does not exist).
+    bool open_unique_as(const std::string& beside, const std::string& model);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
-    // name that is not a plain file (a symlink, a pipe) is replaced, never written through.
-    bool open_scratch(const std::string& dos_path, const char* mode);
+    // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
+    // is another user's plain file. When `new_mode` is given (not -1), a file made new gets
+    // exactly those permission bits, and so does one of this user's own.
+    bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
+    // Opens the derived file `dos_path` for reading and writing, to be written over in place and
+    // then cut to its new length with truncate(): nothing is cut when it opens. A missing file is
+    // made with the bits `new_mode`, and so is one of this user's own; an entry that is not a
+    // plain file of one name (a symlink, a pipe, a second hard link) or another user's file is
+    // replaced, never written through.
+    bool open_in_place(const std::string& dos_path, unsigned new_mode);
     bool is_open() const { return fd_ >= 0; }
     void close();
     // The errno of the last open() that failed (ENOENT: the file is not there).
@@ -61,6 +85,14 @@ public:
     // Appends `count` bytes of `from`, starting at its byte `offset`, at this file's position,
     // copied by the kernel where it can. False when they could not all be copied.
     bool copy_from(dos_file& from, long offset, long count);
+    // Makes this file, new and empty, a copy of the whole of `from`: by sharing its blocks where
+    // the file system can clone a file (btrfs, XFS), by a plain copy elsewhere. False when it
+    // could not all be copied.
+    bool copy_whole_from(dos_file& from);
+    // Sets aside the disk blocks of a file `length` bytes long (the file is that long afterwards,
+    // its new bytes zero), so the writes that fill it need not find room block by block. A file
+    // system without the service does without: false only for a fault, such as a full disk.
+    bool reserve(long length);
 
     // Waits until no other program holds the file's lock, then holds it until the file is
     // closed. Only programs that ask for the lock wait for it.
@@ -70,12 +102,16 @@ public:
     // The permission bits, set-id and sticky bits included; -1 when unknown.
     int mode();
     bool set_mode(int mode);
+    // The stamp of the open file (exists is false when it cannot be had).
+    dos_stamp stamp();
 
 private:
     bool fill();
     void drop_read_ahead();
 
     bool open_with(const std::string& dos_path, const char* mode, int extra_flags, int new_mode);
+    bool open_unique_like(const std::string& beside, const std::string& model, unsigned new_mode);
+    bool copy_through_buffer(dos_file& from, long offset, long count);
 
     int fd_ = -1;
     int error_ = 0;
@@ -86,7 +122,15 @@ private:
     std::size_t ahead_pos_ = 0, ahead_end_ = 0;
 };
 
+// A file that a rename replaces is held open until this is called (the console calls it once
+// the screen is drawn, before it waits for a key). While it is held the system does not free its
+// cached pages, a cost that grows with the file, so the rename returns at once and the cost comes
+// here instead.
+void dos_release_retired();
+
 bool dos_remove(const std::string& dos_path);
+// The stamp of the file `dos_path` leads to (exists is false when there is none).
+dos_stamp dos_file_stamp(const std::string& dos_path);
 // The permission bits of a file, or 0 when it is not there.
 unsigned dos_file_mode(const std::string& dos_path);
 // Whether the system lets this user write the file or directory (false when it is not there).
@@ -95,14 +139,21 @@ bool dos_writable(const std::string& dos_path);
 // Makes a directory with its missing parents, inside its drive only: a drive whose own directory
 // is missing gets nothing. True when the directory exists afterwards.
 bool dos_make_dirs(const std::string& dos_dir);
-// Gives `from` the name `to` in one step, replacing any file of that name, and makes the new
-// name last on the disk: at every moment `to` is either the old file or the whole new one.
+// Gives `from` the name `to` in one step, replacing any file of that name (a symlink there is
+// replaced, not followed), and makes the new name last on the disk: at every moment `to` is
+// either the old file or the whole new one.
 bool dos_replace(const std::string& from, const std::string& to);
+// The same rename without waiting for the disk: a crash may leave the old file at `to`. (ext4
+// and btrfs write a file's data out before a rename over another file is committed, so there
+// it is the old file or the whole new one; elsewhere flush `from` first if that matters.)
+bool dos_rename(const std::string& from, const std::string& to);
 bool dos_exists(const std::string& dos_path);
 // Gives the file `from` the further name `to`, which must not exist yet (errno EEXIST when it
 // does); both names then lead to the same file.
 bool dos_link(const std::string& from, const std::string& to);
 bool dos_is_dir(const std::string& dos_path);
+// True when `dos_path` itself is a symbolic link, wherever it leads.
+bool dos_is_link(const std::string& dos_path);
 // The current directory, as a host path.
 std::string dos_current_dir();
 // Makes the directory `dos_path` current; false when it is no directory.

@@ -235,7 +235,8 @@ int printer_stream::printf(const char* format, ...)
 
 // One line to the target, asking the fault handler for as long as it fails and the answer is
 // retry. After a fault the user gave up, the next lines of the job ask at once instead of
-// waiting out a stalled target again.
+// waiting out a stalled target again; a line that goes through ends that state, so a printer
+// put right gets the rest of the job, its last line and eject included.
 void printer_stream::hand(std::string_view line)
 {
     std::string converted;
@@ -252,6 +253,7 @@ void printer_stream::hand(std::string_view line)
         if (error == 0) {
             if (to_command())
                 sent_.append(line);
+            given_up_ = false;
             return;
         }
         if (error == EPIPE) {

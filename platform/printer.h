@@ -75,7 +75,7 @@ private:
     bool to_command() const { return target_.how != printer_target::kind::file; }
 
     bool open_ = false;
-    bool given_up_ = false;  // the user gave up a fault of this job: its end asks nothing more
+    bool given_up_ = false;  // the user gave up the job's last line: its end asks nothing more
     printer_target target_;
     lp_text converter_;
     std::string pending_;  // the line being written, up to its line feed

@@ -30,6 +30,8 @@ uint32_t event_current, event_total;
 int new_event_file;
 
 int family_read_only, list_stale;
+uint64_t contact_changes;
+derived_stamp list_made_from, backup_made_from;
 file_lock family_lock;
 int told_no_locks;
 printer_stream printing::printer;
@@ -97,6 +99,8 @@ void reset_state()
     new_data_file = new_event_file = 1;
     family_read_only = 0;
     list_stale = 1;
+    contact_changes = 0;
+    list_made_from = backup_made_from = derived_stamp{};
     family_lock.release();
     told_no_locks = 0;
     printing::printer.reset();

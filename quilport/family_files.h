@@ -21,7 +21,8 @@ struct family_paths {
 std::string with_separator(std::string dir);
 
 // Every whole record of the family's contact or event file, each with its terminators put
-// back; none when the file is missing. False when the file is there but cannot be read whole.
+// back; none when the file is missing. False, with none, when the file is there but could not
+// be read whole (no permission, a failing disk): that is no empty family.
 bool read_contacts(const family_paths& paths, std::vector<profile>& records);
 bool read_events(const family_paths& paths, std::vector<e>& records);
 

@@ -1,8 +1,11 @@
 #include "quillmar/families/delete_family.h"
 
+#include <cerrno>
+
 #include "core/family_guard.h"
 #include "core/settings_slots.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -77,6 +80,9 @@ void in_use_notice(const std::string& name)
 void remove_family_files(const std::string& name)
 {
     if (is_current_family(name)) {
+        // Opened read-only, the program holds no lock on it: a copy that can write may be on it.
+        if (!family_changeable())
+            return;
         // The program holds this family's lock and keeps it: it stays on the family.
         remove_files_of(name);
         open_family(family);
@@ -85,8 +91,16 @@ void remove_family_files(const std::string& name)
     }
     // The lock held while the files go, so that no other copy opens the family half deleted.
     file_lock held;
-    if (lock_family(held, data_dir, name.c_str()) == lock_state::in_use) {
+    lock_state lock = lock_family(held, data_dir, name.c_str());
+    if (lock == lock_state::in_use ||
+        (lock != lock_state::held &&
+         lock_held_elsewhere(family_file_name(data_dir, name.c_str(), ".lck")))) {
         in_use_notice(name);
+        return;
+    }
+    // A lock file this user cannot write tells nothing about who is on the family.
+    if (lock == lock_state::read_only) {
+        report_fault(fault_device::disk, EACCES);
         return;
     }
     remove_files_of(name);

@@ -52,16 +52,41 @@ void write_lines(const std::string& file_name, const std::vector<std::string>& l
         text += line + "\n";
     out.write_text(text);
 }
-}  // namespace
 
-void list_data_families()
+// Every family file of the data directory, "*.dat" first, then "*.evn", in upper case.
+std::vector<std::string> found_files()
 {
     std::vector<std::string> found;
     for (const char* pattern : {"*.dat", "*.evn"})
         for (const std::string& name : dos_find(data_dir, pattern))
             if (family_file(name))
                 found.push_back(upper(name));
-    write_lines(families_tmp(), found);
+    return found;
+}
+
+// A data directory this user may only read cannot take the list files, and one left there from
+// before may be stale: the families are then listed straight from the directory, with no FILE
+// ERROR for files nobody asked to write.
+bool lists_written() { return dos_writable(data_dir); }
+
+std::vector<std::string> records_in_memory()
+{
+    std::vector<std::string> records;
+    for (const std::string& name : found_files())
+        records.push_back(name.substr(0, name.find('.')));
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    for (std::string& record : records)
+        record.resize(family_name_cells, ' ');
+    return records;
+}
+}  // namespace
+
+void list_data_families()
+{
+    if (!lists_written())
+        return;
+    write_lines(families_tmp(), found_files());
 
     std::vector<std::string> bases;
     for (const std::string& line : read_lines(families_tmp(), found_line))
@@ -95,6 +120,8 @@ void add_spaces()
 
 int get_families()
 {
+    if (!lists_written())
+        return static_cast<int>(records_in_memory().size());
     dos_file in(families_file(), "rb");
     if (!in.is_open())
         return 0;
@@ -103,6 +130,13 @@ int get_families()
 
 std::vector<std::string> read_families(int first, int count)
 {
+    if (!lists_written()) {
+        std::vector<std::string> all = records_in_memory();
+        if (first < 1 || count < 1 || first > static_cast<int>(all.size()))
+            return {};
+        auto from = all.begin() + (first - 1);
+        return {from, from + std::min<std::ptrdiff_t>(count, all.end() - from)};
+    }
     std::vector<std::string> records;
     dos_file in(families_file(), "rb");
     if (!in.is_open() || first < 1 || !in.seek(static_cast<long>(first - 1) * family_record_size))

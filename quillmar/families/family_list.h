@@ -13,7 +13,8 @@ inline constexpr int family_name_cells = 49;
 
 // Searches the data directory for "*.dat" and "*.evn" and writes the families file. Only files
 // whose name is a family name, a dot and the extension count: a host file such as "my notes.dat"
-// or "a.b.dat" is no family.
+// or "a.b.dat" is no family. A data directory this user may not write gets no files: the
+// families are then read from the directory itself each time.
 void list_data_families();
 
 // Puts the base names of temp.tmp into ascending byte order, each once, in families.tmp (and

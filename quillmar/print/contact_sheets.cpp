@@ -184,12 +184,13 @@ void print_all()
 }
 
 // Prints records first .. last (none when last comes first, or with no contacts) as one report
-// ending with the eject.
-void print_sheets(uint32_t first, uint32_t last, const char* doing)
+// ending with the eject. False when the printer was given up before it began: the run goes
+// back to the print menu.
+bool print_sheets(uint32_t first, uint32_t last, const char* doing)
 {
     status(1, 7, doing);
     if (!printer_ready(" @4@Esc @1@Main menu"))
-        return;
+        return false;
     bool going = report_head();
     for (uint32_t k = first; going && first > 0 && k <= last; ++k)
         going = print_record(k);
@@ -197,6 +198,7 @@ void print_sheets(uint32_t first, uint32_t last, const char* doing)
         report_end();
     after_printing_status(" @4@Esc @1@Main menu");
     close_printer();
+    return true;
 }
 
 // The prompt window after a range or a contact.
@@ -220,7 +222,11 @@ void print_range()
             help_scr = 24;
             return;
         }
-        print_sheets(static_cast<uint32_t>(first), current, "@0@ Printing range of contacts...");
+        if (!print_sheets(static_cast<uint32_t>(first), current,
+                          "@0@ Printing range of contacts...")) {
+            help_scr = 24;
+            return;
+        }
         open_prompt("\n   Print another group? ");
         help_scr = 32;
         int key;
@@ -247,7 +253,10 @@ void print_individuals()
             help_scr = 24;
             return;
         }
-        print_sheets(current, current, "@0@ Printing contact...");
+        if (!print_sheets(current, current, "@0@ Printing contact...")) {
+            help_scr = 24;
+            return;
+        }
         open_prompt("\n    Print another one? ");
         help_scr = 33;
         int key;

@@ -153,9 +153,15 @@ bool test_labels(const label_layout& layout, uint32_t first)
     for (;;) {
         load_record(first);
         open_printer();
-        if (printer_error_flag != 0 || !print_label(layout, true))
+        if (printer_error_flag != 0) {
+            printing::printer.reset();  // a job of the open's carriage return alone is no label
             return false;
-        close_printer();
+        }
+        if (!print_label(layout, true))
+            return false;
+        // The job ends here, but a fault given up in it (its last lines, or a command that
+        // failed as it ended) stays noticed until the next test label's open.
+        printing::printer.close();
         gotoxy(4, 6);
         cputs("\n   Did label line up?");
         hide();

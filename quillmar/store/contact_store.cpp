@@ -25,6 +25,14 @@ constexpr std::size_t list_block = 256 * 1024;
 
 record_file contacts() { return {data_file, temp_file, contact_size}; }
 
+// The contact file, about to be changed. The count tells the backup and the list that it was,
+// also where its stamp cannot (two writes within one tick of a coarse file clock).
+record_file contacts_to_change()
+{
+    ++contact_changes;
+    return contacts();
+}
+
 long byte_of(uint32_t n, uint32_t size)
 {
     return static_cast<long>(n - 1) * static_cast<long>(size);
@@ -81,20 +89,33 @@ void for_each_line(const char* name, Take take)
     std::vector<char> block(list_block);
     list_line line;
     bool started = false;
+    // Takes the characters of [from, to), a part of one line, as a reader keeps them.
+    auto keep = [&](const char* from, const char* to) {
+        started = started || from < to;
+        const std::size_t room = company_chars - line.length;
+        if (static_cast<std::size_t>(to - from) >= room && !std::memchr(from, '\r', room)) {
+            std::memcpy(line.text + line.length, from, room);  // the usual line: one copy
+            line.length = company_chars;
+            return;
+        }
+        for (; from < to && line.length < company_chars; ++from)
+            if (*from != '\r')
+                line.text[line.length++] = *from;
+    };
     while (std::size_t got = list.read(block.data(), block.size())) {
-        for (std::size_t i = 0; i < got; ++i) {
-            char ch = block[i];
-            if (ch == '\n') {
-                line.ended = true;
-                if (!take(line))
-                    return;
-                line = list_line{};
-                started = false;
-                continue;
-            }
-            started = true;
-            if (ch != '\r' && line.length < company_chars)
-                line.text[line.length++] = ch;
+        const char* at = block.data();
+        const char* const end = at + got;
+        while (at < end) {
+            const auto* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            keep(at, feed ? feed : end);
+            if (!feed)
+                break;
+            line.ended = true;
+            if (!take(line))
+                return;
+            line = list_line{};
+            started = false;
+            at = feed + 1;
         }
     }
     if (started)
@@ -169,6 +190,102 @@ uint32_t new_place(uint32_t c)
     return c;
 }
 
+// What the list depends on besides the contact file: its count, and whether the family is empty.
+uint64_t list_records() { return static_cast<uint64_t>(new_data_file) << 32 | total; }
+
+// The list stands as the last rebuild left it, for the contact file as it stands now.
+bool list_is_current()
+{
+    return list_stale == 0 && list_made_from.made &&
+           list_made_from == derived_stamp{true, dos_file_stamp(data_file),
+                                           dos_file_stamp(list_file), contact_changes,
+                                           list_records()};
+}
+
+// Writes the list lines of the open contact file from the start of the open list; `written`
+// counts the bytes written.
+bool write_list_lines(dos_file& data, dos_file& list, long& written)
+{
+    uint32_t last = std::min(total, whole_records(data, contact_size));
+    std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
+    std::vector<char> lines(block_records * line_size);
+    for (uint32_t first = 1; first <= last; first += block_records) {
+        uint32_t count = std::min(block_records, last - first + 1);
+        std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
+        if (data.read(records.data(), bytes) != bytes)
+            return false;
+        for (uint32_t k = 0; k < count; ++k)
+            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
+                           lines.data() + k * line_size);
+        if (!list.write(lines.data(), count * line_size))
+            return false;
+        written += static_cast<long>(count * line_size);
+    }
+    return true;
+}
+
+// One change of the contact file as the list sees it: line `removed` of the old list taken out
+// (0: none), and the line of `company` made line `inserted_at` of the new one (0: none).
+struct list_edit {
+    uint32_t old_count, new_count;
+    uint32_t removed = 0;
+    const char* company = nullptr;
+    uint32_t inserted_at = 0;
+};
+
+// Rewrites, in place, only the lines of the list that `edit` moves, and cuts the list to its new
+// length. False when the list is not `old_count` whole lines long or could not be written; a list
+// cut short then holds only lines that were right (it ends before the first line that changed).
+bool edit_list_file(const list_edit& edit)
+{
+    const uint32_t none = UINT32_MAX;
+    const uint32_t first =
+        std::min(edit.removed ? edit.removed : none, edit.company ? edit.inserted_at : none);
+    // Lines after both places stand where they stood: with a line out and one in, only the
+    // lines between change; otherwise every line after the first place moves.
+    const uint32_t last_old =
+        edit.removed && edit.company ? std::max(edit.removed, edit.inserted_at) : edit.old_count;
+    dos_file list;
+    if (first == none || !list.open_in_place(list_file, data_file_mode()) ||
+        list.length() != static_cast<long>(edit.old_count * line_size))
+        return false;
+    const long from = static_cast<long>((first - 1) * line_size);
+    std::vector<char> lines(last_old >= first ? (last_old - first + 1) * line_size : 0);
+    bool whole =
+        lines.empty() || (list.seek(from) && list.read(lines.data(), lines.size()) == lines.size());
+    if (whole && edit.removed) {
+        auto gone = lines.begin() + static_cast<long>((edit.removed - first) * line_size);
+        lines.erase(gone, gone + line_size);
+    }
+    if (whole && edit.company) {
+        char line[line_size];
+        make_list_line(edit.company, line);
+        lines.insert(lines.begin() + static_cast<long>((edit.inserted_at - first) * line_size),
+                     line, line + line_size);
+    }
+    whole = whole && list.seek(from) && list.write(lines.data(), lines.size()) &&
+            list.truncate(static_cast<long>(edit.new_count * line_size));
+    if (!whole)
+        list.truncate(from);
+    return whole;
+}
+
+// After a change of the contact file: a list that was current before it is brought up to date by
+// editing only the lines the change moved, and counts as made from the changed file; anything
+// else leaves it stale for the next rebuild. `new_data_file` and the count after the change
+// (`edit.new_count`, the count the caller leaves in `total`) are what the list stands for.
+void follow_change(bool was_current, const list_edit& edit)
+{
+    list_stale = 1;
+    list_made_from = derived_stamp{};
+    const dos_stamp data = dos_file_stamp(data_file);
+    if (!was_current || edit.new_count == 0 ||
+        data.size / contact_size != static_cast<int64_t>(edit.new_count) || !edit_list_file(edit))
+        return;
+    list_made_from = {true, data, dos_file_stamp(list_file), contact_changes, edit.new_count};
+    list_stale = 0;
+}
+
 }  // namespace
 
 void load_record(uint32_t n)
@@ -182,7 +299,7 @@ bool save_record()
     if (!family_changeable())
         return false;
     if (new_data_file == 1) {
-        if (!insert_record(contacts(), 1, &record))
+        if (!insert_record(contacts_to_change(), 1, &record))
             return false;
         new_data_file = 0;
         list_stale = 1;
@@ -193,14 +310,31 @@ bool save_record()
     if (!list_companies())
         return false;
     uint32_t c = insertion_place(record.company);
-    if (!insert_record(contacts(), c, &record))
+    if (!insert_record(contacts_to_change(), c, &record))
         return false;
     current = c;
-    list_stale = 1;
+    // The caller counts the new contact in `total`.
+    follow_change(true, {total, total + 1, 0, record.company, c});
     return true;
 }
 
-bool rewrite_record() { return family_changeable() && write_record(contacts(), current, &record); }
+bool rewrite_record()
+{
+    if (!family_changeable())
+        return false;
+    // The list holds only the companies: an edit that keeps the company keeps a current list
+    // current, and saves its rebuild.
+    profile old;
+    bool list_kept = list_is_current() && read_record(contacts(), current, &old) &&
+                     std::memcmp(old.company, record.company, company_chars) == 0;
+    if (!write_record(contacts_to_change(), current, &record))
+        return false;
+    if (list_kept) {
+        list_made_from.source = dos_file_stamp(data_file);
+        list_made_from.changes = contact_changes;
+    }
+    return true;
+}
 
 bool move_record()
 {
@@ -215,13 +349,14 @@ bool move_record()
     // before every event followed is finished when the family is next opened.
     if (!write_rename_journal(journal_file, old.company, record.company))
         return false;
-    bool written = p == current ? write_record(contacts(), current, &record)
-                                : change_records(contacts(), {current, &record, p});
+    const bool list_was_current = list_is_current();
+    bool written = p == current ? write_record(contacts_to_change(), current, &record)
+                                : change_records(contacts_to_change(), {current, &record, p});
     if (!written) {
         clear_rename_journal(journal_file);
         return false;
     }
-    list_stale = 1;
+    follow_change(list_was_current, {total, total, current, record.company, p});
     current = p;
     // The events follow only once the contact carries its new name, so a failed write leaves
     // contact and events agreeing on the old one. If they cannot all be renamed now, the journal
@@ -235,9 +370,11 @@ bool delete_record()
 {
     if (!family_changeable())
         return false;
-    if (current < 1 || current > total || !change_records(contacts(), {current, nullptr, 0}))
+    const bool list_was_current = list_is_current();
+    if (current < 1 || current > total ||
+        !change_records(contacts_to_change(), {current, nullptr, 0}))
         return false;
-    list_stale = 1;
+    follow_change(list_was_current, {total, total - 1, current});
     --total;
     if (current > total)
         current = total;
@@ -253,30 +390,25 @@ bool list_companies()
     if (family_read_only == 1)
         return false;  // its contact file cannot change either; nothing to say at every refresh
     critical_section whole_list;
-    const unsigned mode = data_file_mode();
-    if (new_data_file == 1) {
-        list_stale = empty_file(list_file, mode) ? 0 : 1;
-        return list_stale == 0;
-    }
+    if (list_is_current())
+        return true;
     list_stale = 1;
-    dos_file data(data_file, "rb");
+    list_made_from = derived_stamp{};
+    dos_file data;
+    if (new_data_file == 0 && !data.open(data_file, "rb"))
+        return false;  // the list is left as it was: no list is better than an empty one
+    // Stamped before it is read: a change made meanwhile shows as another stamp next time.
+    const dos_stamp source = new_data_file == 1 ? dos_file_stamp(data_file) : data.stamp();
     dos_file list;
-    if (!data.is_open() || !list.open(list_file, "wb", mode))
+    if (!list.open_in_place(list_file, data_file_mode()))
         return false;
-    uint32_t last = std::min(total, whole_records(data, contact_size));
-    std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
-    std::vector<char> lines(block_records * line_size);
-    for (uint32_t first = 1; first <= last; first += block_records) {
-        uint32_t count = std::min(block_records, last - first + 1);
-        std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
-        if (data.read(records.data(), bytes) != bytes)
-            return false;
-        for (uint32_t k = 0; k < count; ++k)
-            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
-                           lines.data() + k * line_size);
-        if (!list.write(lines.data(), count * line_size))
-            return false;
-    }
+    long written = 0;
+    bool whole = new_data_file == 1 || write_list_lines(data, list, written);
+    // Cut to what was written on every path: after a failure too the file never holds new lines
+    // followed by old ones.
+    if (!list.truncate(written) || !whole)
+        return false;
+    list_made_from = {true, source, list.stamp(), contact_changes, list_records()};
     list_stale = 0;
     return true;
 }
@@ -286,7 +418,7 @@ uint32_t find_company(const char* company)
     const char* end = static_cast<const char*>(std::memchr(company, '\0', company_chars));
     std::size_t length = end ? static_cast<std::size_t>(end - company) : company_chars;
     uint32_t found = 0;
-    if (list_stale == 1 && (family_read_only == 1 || !list_companies())) {
+    if (!list_is_current() && (family_read_only == 1 || !list_companies())) {
         // No list to trust: the contact file itself answers.
         dos_file data(data_file, "rb");
         found = find_record(
@@ -315,8 +447,8 @@ uint32_t check_duplicate()
     return found;
 }
 
-void copy_file(const char* from_name, const char* to_name)
+bool copy_file(const char* from_name, const char* to_name)
 {
     // Through a new file and a rename: a copy that fails (a full disk) leaves the old one whole.
-    replace_with_copy(from_name, to_name, data_file_mode());
+    return copy_over(from_name, to_name);
 }

@@ -16,6 +16,11 @@
 // file or the whole new one; temp_file is left behind empty. A change that fails is refused
 // through the FILE ERROR window and leaves the files as they were. A partial record at the end of
 // a damaged file is never counted and stays at the end.
+//
+// The list is derived data and may be rewritten in place. It counts as current while the stamps
+// of both files and the run's change count are what its last writing saw; a change made while it
+// is current edits only the lines it moves, and anything else (another program's change, a failed
+// write) leaves it to be rebuilt whole from the contact file.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +47,10 @@ bool move_record();
 // surviving record of the file.
 bool delete_record();
 
-// Rebuilds the company name list from the contact file. False, with `list_stale` set, when it
-// could not (the FILE ERROR window has said why).
+// Makes the company name list that of the contact file: rebuilt over the old one in place and cut
+// to its length, or nothing at all when the last rebuild was of the contact file as it stands
+// (same stamps, no change by this run since). False, with `list_stale` set, when it could not
+// (the FILE ERROR window has said why).
 bool list_companies();
 
 // The number of the first contact whose company, as the list gives it, equals `company` exactly
@@ -57,6 +64,7 @@ uint32_t find_company(const char* company);
 uint32_t check_duplicate();
 
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
-// `from_name` cannot be opened, `to_name` is left empty. A copy that fails leaves `to_name` as it
-// was.
-void copy_file(const char* from_name, const char* to_name);
+// `from_name` cannot be opened, `to_name` is left empty. The copy is written under a name of its
+// own and renamed over `to_name` (copy_over): a copy that fails (a full disk) leaves `to_name` as
+// it was, and `to_name` is never a mix of two versions. False when it could not be made.
+bool copy_file(const char* from_name, const char* to_name);

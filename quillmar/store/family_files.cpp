@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/family_guard.h"
+#include "core/record_file.h"
 #include "core/records.h"
 #include "core/settings_slots.h"
 #include "core/text.h"
@@ -36,6 +37,16 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
     if (count == 0)
         empty_flag = 1;
     return count;
+}
+
+// The backup is the copy the last whole pass made, of the contact file as it stands: nothing
+// changed it since, neither this run (its count) nor anything else (its stamp).
+bool backup_is_current()
+{
+    return backup_made_from.made &&
+           backup_made_from == derived_stamp{true, dos_file_stamp(data_file),
+                                             dos_file_stamp(backup_contact_file), contact_changes,
+                                             0};
 }
 
 // Whether this user may change every file of the family that exists, and make new ones.
@@ -74,6 +85,7 @@ void make_file_names()
     str_add(event_file, ".evn");
     str_add(lock_file, ".lck");
     str_add(journal_file, ".jnl");
+    list_made_from = backup_made_from = derived_stamp{};  // made for another family's files
 
     if (!dos_file(help_file, "r").is_open())
         emergency();
@@ -105,9 +117,16 @@ bool family_changeable()
 
 void refresh_family_files()
 {
-    if (family_read_only == 1 || !dos_exists(data_dir))
-        return;
-    copy_file(data_file, backup_contact_file);
+    if (family_read_only == 1 || !dos_is_dir(data_dir))
+        return;  // a missing data directory (or a file in its place) says so at the first change
+    if (!backup_is_current()) {
+        // Whatever a failure leaves is copied again at the next pass.
+        backup_made_from = derived_stamp{};
+        const uint64_t changes = contact_changes;
+        dos_stamp copied;
+        if (copy_over(data_file, backup_contact_file, &copied))
+            backup_made_from = {true, copied, dos_file_stamp(backup_contact_file), changes, 0};
+    }
     list_companies();
 }
 
@@ -136,7 +155,10 @@ family_opening open_family(const char* name)
     std::strcpy(family, wanted);
     make_file_names();
     result.no_locks = lock == lock_state::no_locks;
-    result.read_only = lock == lock_state::read_only || !family_writable();
+    // Where the lock file should be, something that cannot be one (a planted symlink, a
+    // directory): unlocked, a second copy could change the family behind this one's back.
+    result.lock_unusable = lock == lock_state::none && dos_is_dir(dir);
+    result.read_only = lock == lock_state::read_only || result.lock_unusable || !family_writable();
     if (result.read_only)
         family_lock.release();  // a copy that cannot write must not keep out one that can
     family_read_only = result.read_only ? 1 : 0;

@@ -18,10 +18,11 @@ uint32_t find_event_total();
 
 // What opening a data family found.
 struct family_opening {
-    bool opened = false;     // false: another copy of Quillmar holds it, and nothing changed
-    bool read_only = false;  // this user cannot change its files: opened without the lock
-    bool no_locks = false;   // the drive refuses locks: opened without one
-    journal_result journal;  // a contact rename cut short by a crash, settled
+    bool opened = false;         // false: another copy of Quillmar holds it, and nothing changed
+    bool read_only = false;      // this user cannot change its files: opened without the lock
+    bool no_locks = false;       // the drive refuses locks: opened without one
+    bool lock_unusable = false;  // no lock file can be made where one belongs: opened read-only
+    journal_result journal;      // a contact rename cut short by a crash, settled
 };
 
 // Makes `name` the current family, the one step of start-up, a family switch and anything else
@@ -36,6 +37,9 @@ family_opening open_family(const char* name);
 // FILE ERROR window instead.
 bool family_changeable();
 
-// The contact backup copied afresh and the company name list rebuilt; nothing for a family this
-// user cannot change or a data directory that is not there (its first change says so once).
+// The contact backup copied afresh and the company name list rebuilt, each only when the contact
+// file changed since it was last made (by this run or by anything else) or the pass that made it
+// failed, so a pass with nothing to do costs a few stats; either way the files are what a whole
+// pass would make. Nothing for a family this user cannot change or a data directory that is not
+// there (its first change says so once).
 void refresh_family_files();

@@ -237,4 +237,30 @@ TEST_F(contact_sheets_test, a_printer_given_up_at_the_first_page_prints_no_sheet
     EXPECT_FALSE(std::filesystem::exists(drive.path("offline")));
     EXPECT_EQ(printing::line, 1);
 }
+
+// A fault given up before the report began (the flag still set at the open) returns to the
+// print menu at once: no sheet, and no "Print another ..." prompt after it.
+TEST_F(contact_sheets_test, a_printer_given_up_before_a_range_or_a_contact_returns_to_the_menu)
+{
+    struct row {
+        std::string mode;
+        strokes choice;
+    };
+    const row rows[] = {
+        {"b", {0, scan::home, enter, 0, scan::end, enter}},
+        {"c", {0, scan::down, enter}},
+    };
+    for (const row& r : rows) {
+        fresh_keys();
+        given_family({contact("Acme Tools"), contact("Baker Supply")}, {});
+        select(r.mode);
+        press(r.choice);
+        printer_error_flag = 1;
+        print(print_contacts);
+        EXPECT_EQ(printed().find("Company:"), std::string::npos) << r.mode;
+        EXPECT_EQ(printer_error_flag, 0);
+        EXPECT_EQ(pop_num, 0);
+        EXPECT_EQ(help_scr, 24);
+    }
+}
 }  // namespace

@@ -193,6 +193,24 @@ TEST_F(labels_test, a_printer_given_up_at_the_test_label_ends_the_run)
     EXPECT_FALSE(std::filesystem::exists(drive.path("offline")));
 }
 
+TEST_F(labels_test, a_printer_given_up_at_the_end_of_the_test_label_ends_the_run_at_the_next_test)
+{
+    // The command takes the label and fails only as it ends, past the label's own tests.
+    print_to("|cat >> '" + drive.path("labels.out").string() + "'; exit 1");
+    given_family({acme, baker}, {});
+    keys.text("a5\r6\r");
+    keys.then([] { EXPECT_TRUE(device_error_shown()) << "as the test label's job ends"; });
+    keys.key(esc);
+    keys.then([] { EXPECT_EQ(screen_text(31, 15, 18), "Did label line up?"); });
+    keys.key('n');  // the next test label's open finds the printer given up
+    print(print_labels);
+    EXPECT_EQ(drive.read("labels.out"), job(label(acme, std::string(5, ' '), 3)))
+        << "one test label, no second one";
+    EXPECT_EQ(printer_error_flag, 0);
+    EXPECT_EQ(pop_num, 0);
+    EXPECT_EQ(help_scr, 24);
+}
+
 TEST_F(labels_test, a_printer_given_up_at_the_envelope_prints_nothing_more)
 {
     return_address();

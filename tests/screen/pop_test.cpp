@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pop/error_handler.h"
 #include "screen_fixture.h"
@@ -236,6 +237,70 @@ TEST_F(pop_test, the_fault_windows_open_above_every_level_the_kit_allows)
             << title;
         EXPECT_EQ(pop_num, 4);
         EXPECT_EQ(all_cells(), four_levels);
+    }
+    printer_error_flag = 0;
+}
+
+// The two fault windows as the user sees them, and the keys they take: only their answers, an
+// extended key never counting by its scan code (F9 is 0 67, 'C'; Insert 0 82, 'R'; PgUp 0 73,
+// 'I'; F7 0 65, 'A').
+TEST_F(pop_test, the_fault_windows_show_their_texts_and_take_only_their_answers)
+{
+    struct line {
+        int row;
+        const char* text;
+        int attr;
+    };
+    struct row {
+        int ax;
+        std::vector<int> ignored;  // characters, or scan codes of extended keys as -code
+        int answer_key;
+        int answer;
+        int16_t flag;
+        std::vector<line> lines;
+    };
+    const std::vector<line> device = {
+        {10, "              DEVICE ERROR", 0x4F},
+        {12, " Please ensure that printer is switched", 0x4F},
+        {13, " on, has paper, and is online.", 0x4F},
+        {15, "     'C' to continue, 'Esc' to abort...", 0x4E},
+    };
+    const std::vector<line> file = {
+        {10, "               FILE ERROR", 0x4F},
+        {12, "             'A' to abort", 0x4E},
+        {13, "             'R' to retry", 0x4E},
+        {14, "             'I' to ignore", 0x4E},
+    };
+    const row rows[] = {
+        {0x8000, {'x', 'r', 13, -67}, 'C', 1, 0, device},
+        {0x8000, {'a', -1, -67}, 27, 0, 1, device},
+        {0x8001, {' '}, 'c', 1, 0, device},  // bit 15 alone decides
+        {0x0000, {'c', 27, -82, -73, -65}, 'I', 0, 0, file},
+        {0x0000, {'x'}, 'r', 1, 0, file},
+        {0x7FFF, {'C'}, 'A', 2, 0, file},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.answer_key);
+        paint_background();
+        const std::string before = all_cells();
+        keys = headless_backend();
+        for (int key : r.ignored)
+            key < 0 ? keys.ext(-key) : keys.key(key);
+        keys.then([&] {
+            for (const line& l : r.lines) {
+                EXPECT_EQ(text_at(20, l.row, static_cast<int>(std::strlen(l.text))), l.text);
+                EXPECT_EQ(attr_at(20 + static_cast<int>(std::strlen(l.text)) - 1, l.row), l.attr)
+                    << l.text;
+            }
+            EXPECT_EQ(attr_at(59, 16), r.ax & 0x8000 ? 0x44 : 0x4C) << "the window's blanks";
+        });
+        keys.key(r.answer_key);
+        printer_error_flag = 0;
+        int answer = -1;
+        EXPECT_EQ(play([&] { answer = dos_error_handler(0, r.ax, 0, 0); }), -1);
+        EXPECT_EQ(answer, r.answer);
+        EXPECT_EQ(printer_error_flag, r.flag);
+        EXPECT_EQ(all_cells(), before) << "the window is closed";
     }
     printer_error_flag = 0;
 }

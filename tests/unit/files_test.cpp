@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/console.h"
 #include "platform/fault.h"
+#include "platform/headless.h"
 
 namespace fs = std::filesystem;
 
@@ -170,3 +172,45 @@ TEST_F(files_test, a_full_disk_asks_and_ignore_reports_the_failure)
         EXPECT_EQ(asked.size(), r.questions);
     }
 }
+
+namespace {
+// Descriptors of this process that lead to `file` after it was replaced ("<path> (deleted)").
+int held_after_replace(const fs::path& file)
+{
+    int held = 0;
+    const std::string gone = file.string() + " (deleted)";
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string() == gone)
+            ++held;
+    }
+    return held;
+}
+
+// A file that a rename replaced is held open until the release (so the rename does not wait for
+// its pages to be freed), which the console makes once the screen is drawn, before it waits for
+// a key; a run that never waits for one does not hold every file it replaced.
+TEST_F(files_test, a_replaced_file_is_let_go_at_the_release)
+{
+    const fs::path target = root / "QuillMar" / "Data" / "contacts.dat";
+    std::ofstream(target) << "old";
+    std::ofstream(target.string() + ".new") << "new";
+    ASSERT_TRUE(dos_replace(target.string() + ".new", target.string()));
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(held_after_replace(target), 1) << "the old file, held";
+    headless_backend keys;
+    set_backend(&keys);
+    keys.key('a');
+    EXPECT_EQ(get_key(), 'a');
+    set_backend(nullptr);
+    EXPECT_EQ(held_after_replace(target), 0) << "let go by the key read";
+
+    for (int i = 0; i < 20; ++i) {
+        std::ofstream(target.string() + ".new") << "version " << i;
+        ASSERT_TRUE(dos_rename(target.string() + ".new", target.string()));
+    }
+    EXPECT_LT(held_after_replace(target), 20) << "not every replaced file is held";
+    dos_release_retired();
+    EXPECT_EQ(held_after_replace(target), 0);
+}
+}  // namespace

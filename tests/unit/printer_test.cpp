@@ -170,8 +170,19 @@ TEST_F(printer_test, ignore_drops_the_failed_line_and_each_further_line_asks_aga
     stream.write("three\n");
     stream.write("tail");
     stream.close();
-    EXPECT_EQ(log.printer_faults, 3) << "the end of a job the user gave up asks nothing more";
-    EXPECT_EQ(read("offline/prn.txt"), "three\r\n") << "the tail of a given-up job is dropped";
+    EXPECT_EQ(log.printer_faults, 3);
+    EXPECT_EQ(read("offline/prn.txt"), "three\r\ntail")
+        << "once a line goes through again, the job reaches the printer to its end";
+}
+
+TEST_F(printer_test, the_tail_of_a_job_whose_last_line_was_given_up_is_dropped_without_asking)
+{
+    target(path("offline/prn.txt"));
+    stream.open();
+    stream.write("one\ntail\f");
+    stream.close();
+    EXPECT_EQ(log.printer_faults, 1) << "the end of a job the user gave up asks nothing more";
+    EXPECT_FALSE(fs::exists(path("offline")));
 }
 
 TEST_F(printer_test, a_command_gets_the_same_bytes_and_its_output_goes_to_the_log)

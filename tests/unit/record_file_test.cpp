@@ -211,6 +211,8 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
          }},
         {"a copy over it",
          [](const record_file& f) { return replace_with_copy(f.name + ".from", f.name, 0644); }},
+        {"a copy over it without a flush",
+         [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
         {"a whole new file",
          [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},
     };

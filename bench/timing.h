@@ -1,0 +1,112 @@
+// What both benchmarks share: medians, the system calls of a step, and the two references every
+// figure is set beside, taken in the benchmark's own process in the same run: a copy of the
+// file, and the same copy flushed to the disk (the least a crash-safe rewrite of it costs).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+namespace bench {
+
+struct usage {
+    double ms = 0;
+    long syscalls = 0;  // read and write calls (syscr + syscw of /proc/self/io)
+};
+
+inline long io_calls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0, calls = 0;
+    while (io >> key >> value)
+        if (key == "syscr:" || key == "syscw:")
+            calls += value;
+    return calls;
+}
+
+inline usage measure(const std::function<void()>& step)
+{
+    long calls = io_calls();
+    auto start = std::chrono::steady_clock::now();
+    step();
+    auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double, std::milli>(end - start).count(), io_calls() - calls};
+}
+
+inline usage median(std::vector<usage> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const usage& a, const usage& b) { return a.ms < b.ms; });
+    return runs[runs.size() / 2];
+}
+
+// Copies `from` to the new file `to` as cp does (copy_file_range), flushing the copy to the disk
+// when `flush` is set.
+inline void copy_file_once(const std::string& from, const std::string& to, bool flush)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0) {
+        std::perror(to.c_str());
+        std::exit(1);
+    }
+    off_t at = 0;
+    while (ssize_t moved = ::copy_file_range(in, &at, out, nullptr, 1 << 30, 0))
+        if (moved < 0) {
+            std::perror("copy_file_range");
+            std::exit(1);
+        }
+    if (flush && ::fsync(out) != 0) {
+        std::perror("fsync");
+        std::exit(1);
+    }
+    ::close(out);
+    ::close(in);
+}
+
+// The median of `runs` copies of `from` into `dir`, each into a new file, with nothing waiting
+// to be written out when it starts.
+inline usage reference_copy(const std::string& from, const std::string& dir, bool flush, int runs)
+{
+    const std::string to = dir + "/reference.copy";
+    std::vector<usage> timed;
+    for (int i = 0; i < runs; ++i) {
+        ::unlink(to.c_str());
+        ::sync();
+        timed.push_back(measure([&] { copy_file_once(from, to, flush); }));
+    }
+    ::unlink(to.c_str());
+    return median(timed);
+}
+
+struct references {
+    usage copy, flushed;
+};
+
+inline void print_header(const char* unit)
+{
+    std::printf("| %7s | %-44s | %8s | %8s | %6s | %12s |\n", unit, "step", "ms", "syscalls",
+                "x copy", "x copy+fsync");
+    std::printf(
+        "|--------:|:---------------------------------------------|---------:|---------:|"
+        "-------:|-------------:|\n");
+}
+
+inline void print_row(std::size_t count, const char* step, const usage& figures,
+                      const references& ref)
+{
+    std::printf("| %7zu | %-44s | %8.2f | %8ld | %6.2f | %12.2f |\n", count, step, figures.ms,
+                figures.syscalls, figures.ms / ref.copy.ms, figures.ms / ref.flushed.ms);
+}
+
+}  // namespace bench

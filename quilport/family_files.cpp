@@ -18,6 +18,9 @@ bool read_all(const std::string& name, std::vector<Record>& records)
     dos_file file(name, "rb");
     if (!file.is_open())
         return file.error() == ENOENT;
+    // A directory opens for reading too, and may be shorter than one record.
+    if (dos_is_dir(name))
+        return false;
     records.resize(static_cast<std::size_t>(file.length()) / sizeof(Record));
     std::size_t bytes = records.size() * sizeof(Record);
     if (file.read(records.data(), bytes) != bytes) {

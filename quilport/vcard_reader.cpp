@@ -359,9 +359,10 @@ incoming_contact contact_of(const card& c)
     std::string from_n =
         join_name({component(n, 3), component(n, 1), component(n, 2), component(n, 0)});
     std::string person = fn.empty() ? from_n : fn;
-    // A company's own card names the company again in FN and has no N.
-    if (person == org && from_n.empty())
-        person.clear();
+    // A company's own card names the company again in FN; the person it is about, if any,
+    // stands in N.
+    if (person == org)
+        person = from_n;
     take_names(org, person, out);
     out.values[f_notes] = notes;
     take_address(addresses, out);

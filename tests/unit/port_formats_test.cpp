@@ -520,3 +520,28 @@ TEST(vcard_reader, a_tel_uri_gives_its_number_and_reports_what_follows_it)
         }
     }
 }
+
+// A card shown as a company names the company in FN as well as in ORG; the person it is about,
+// if any, stands in N.
+TEST(vcard_reader, a_company_card_takes_its_person_from_n)
+{
+    struct row {
+        const char* n;
+        const char* contact;
+    };
+    const row rows[] = {
+        {"N:Appleseed;John;;;", "John Appleseed"},
+        {"N:;;;;", ""},
+        {"N:Lee;Ann;;;", "Ann Lee"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.n);
+        incoming_file in = read_vcards(std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + r.n +
+                                       "\r\nFN:Acme Corp\r\nORG:Acme Corp;\r\n"
+                                       "X-ABShowAs:COMPANY\r\nEND:VCARD\r\n");
+        ASSERT_EQ(in.error, "");
+        ASSERT_EQ(in.contacts.size(), 1u);
+        EXPECT_EQ(in.contacts[0].values[f_company], "Acme Corp");
+        EXPECT_EQ(in.contacts[0].values[f_contact], r.contact);
+    }
+}

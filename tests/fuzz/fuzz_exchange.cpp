@@ -1,16 +1,21 @@
 // Any bytes as a vCard file and as a CSV file: the readers give contacts or an error, never a
 // crash, and every contact an import would store holds only record text and comes back with
 // the same bytes through both exports (unless a phone of it was cut to look like another one).
+// The same bytes as an event file: the calendar is lines of at most 75 octets of UTF-8, each
+// ended by CR LF.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quilport/contact_values.h"
 #include "quilport/csv.h"
 #include "quilport/csv_contacts.h"
+#include "quilport/ics_writer.h"
 #include "quilport/import_merge.h"
+#include "quilport/text_codec.h"
 #include "quilport/vcard_reader.h"
 #include "quilport/vcard_writer.h"
 
@@ -76,6 +81,26 @@ void check(const incoming_file& in)
         require(bytes_of(one_back(read_csv_contacts(csv))) == bytes_of(rec));
     }
 }
+
+void check_calendar(std::string_view bytes)
+{
+    std::vector<e> events(bytes.size() / sizeof(e));
+    if (!events.empty())
+        std::memcpy(events.data(), bytes.data(), events.size() * sizeof(e));
+    for (e& ev : events)
+        ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
+    std::vector<std::string> skipped;
+    const std::string ics = calendar_of(events, {false, "fuzz", "20260101T000000Z"}, skipped);
+    require(ics.size() >= 2 && ics.substr(ics.size() - 2) == "\r\n");
+    for (std::size_t start = 0; start < ics.size();) {
+        std::size_t end = ics.find("\r\n", start);
+        require(end != std::string::npos);
+        std::string_view line(ics.data() + start, end - start);
+        require(line.size() <= 75 && line.find_first_of("\r\n") == std::string_view::npos);
+        require(is_utf8(line));
+        start = end + 2;
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -83,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::string_view text(reinterpret_cast<const char*>(data), size);
     check(read_vcards(text));
     check(read_csv_contacts(text));
+    check_calendar(text);
     return 0;
 }

@@ -83,52 +83,62 @@ const char* usage_text()
 
 SYNOPSIS
     quilport.exe [-h]
-    quilport.exe export vcard|csv|ics [-f FAMILY] [-d DATADIR] [-o FILE|-] [--todo]
+    quilport.exe export vcard|csv|ics [-f FAMILY] [-d DATADIR] [-o FILE|-]
+                 [--todo]
     quilport.exe import vcard|csv FILE [-f FAMILY] [-d DATADIR] [--dry-run]
 
 DESCRIPTION
-    Run it in the program directory, beside quillmar.exe: without -d and -f it works on the
-    data directory and the family of the contact manager's settings, as setup shows them.
+    Run it in the program directory, beside quillmar.exe: without -d and -f it
+    works on the data directory and the family of the contact manager's
+    settings, as setup shows them.
 
-    export writes the contacts of the family as vCard 3.0 cards (vcard) or as CSV with the
-    column names mail programs import (csv), or its events as an iCalendar file (ics): one
-    all-day event per event, or with --todo one to-do due that day.
+    export writes the contacts of the family as vCard 3.0 cards (vcard) or as
+    CSV with the column names mail programs import (csv), or its events as an
+    iCalendar file (ics): one all-day event per event, or with --todo one to-do
+    due that day.
 
-    import reads vCard 2.1, 3.0 and 4.0 cards or CSV (this program's own layout, the web
-    address book's old and new layouts and the mail programs' layouts, told apart by their
-    header rows) and adds the contacts to the family in one safe rewrite: the whole file is
-    read and checked first, the contact file is copied to the family's backup (.bkc), the new
-    contact file replaces the old one at once, and the company list (.lst) is written again.
-    New contacts take their places in company order as the add form gives them. A contact
-    without a company takes its name as the company. A company already in the family is
-    skipped. A family that quillmar.exe has open is refused. Values longer than their fields
-    are cut, ten-digit North American phone numbers are written (ddd) ddd-dddd, and
-    characters the code page lacks are folded.
+    import reads vCard 2.1, 3.0 and 4.0 cards or CSV (this program's own
+    layout, the web address book's old and new layouts and the mail programs'
+    layouts, told apart by their header rows) and adds the contacts to the
+    family in one safe rewrite: the whole file is read and checked first, the
+    contact file is copied to the family's backup (.bkc), the new contact file
+    replaces the old one at once, and the company list (.lst) is written again.
+    New contacts take their places in company order as the add form gives them.
+    A contact without a company takes its name as the company. A company
+    already in the family is skipped. A family that quillmar.exe has open is
+    refused. Values longer than their fields are cut, ten-digit North American
+    phone numbers are written (ddd) ddd-dddd, and characters the code page
+    lacks are folded.
 
 OPTIONS
-    -f FAMILY   the data family; without -f, the family quillmar.exe starts with
-    -d DATADIR  the data directory, a DOS path such as c:\quillmar\data\ or a Linux path;
-                without -d, the data directory of quillmar.exe's settings
+    -f FAMILY   the data family; without -f, the family quillmar.exe starts
+                with
+    -d DATADIR  the data directory, a DOS path such as c:\quillmar\data\ or a
+                Linux path; without -d, the data directory of quillmar.exe's
+                settings
     -o FILE     where the export goes; - (the default) is standard output
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing
     -h          this text
 
 FILES
-    quillmar.exe        in the current directory: the settings taken without -d and -f
-    DATADIR/FAMILY.dat  the contacts; .evn the events; .lst the company list; .bkc the backup
-                        an import makes first; .lck the lock an import takes, as the contact
-                        manager does: a family one of them has open is refused
+    quillmar.exe        in the current directory: the settings taken without
+                        -d and -f
+    DATADIR/FAMILY.dat  the contacts; .evn the events; .lst the company list;
+                        .bkc the backup an import makes first; .lck the lock
+                        an import takes, as the contact manager does: a family
+                        one of them has open is refused
 
 EXIT STATUS
     0  everything went over
-    1  something was skipped or shortened; each is named on standard error with its file,
-       line, card or row number and field
+    1  something was skipped or shortened; each is named on standard error
+       with its file, line, card or row number and field
     2  an error (named on standard error); nothing was written
 
 EXAMPLES
     quilport.exe export vcard -d ~/quillmar/data -f contacts -o contacts.vcf
     quilport.exe import csv phone.csv -d ~/quillmar/data -f clients --dry-run
-    quilport.exe export ics --todo -d ~/quillmar/data -f contacts -o follow-ups.ics
+    quilport.exe export ics --todo -d ~/quillmar/data -f contacts \
+        -o follow-ups.ics
 )";
 }

@@ -66,3 +66,14 @@ TEST(command_line, refuses_what_it_cannot_do)
     EXPECT_NE(parse_command_line({"export", "csv", "-d", "/d"}, "", "").error, "");
     EXPECT_EQ(parse_command_line({"export", "csv", "-d", "/d", "-f", "a"}, "", "").error, "");
 }
+
+// The manual page reads on the 80-column terminals the programs run on: no line wraps.
+TEST(command_line, the_manual_page_fits_80_columns)
+{
+    std::string page = usage_text();
+    std::size_t start = 0, number = 1;
+    for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 79u) << "line " << number << ": " << page.substr(start, end - start);
+        ++number;
+    }
+}

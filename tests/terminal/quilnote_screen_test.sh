@@ -25,11 +25,8 @@ start_checker() {
 
 # Waits up to 20 seconds for the checker's run to end.
 wait_ended() {
-  for _ in $(seq 200); do
-    screen | grep -qF "ENDED-" && break
-    sleep 0.1
-  done
-  screen | grep -qF "ENDED-$1" || fail "did not end with status $1"
+  poll 200 showing "ENDED-" || true
+  showing "ENDED-$1" || fail "did not end with status $1"
 }
 
 terminal_as_before() {
@@ -81,9 +78,7 @@ echo "case: Y starts the contact manager, and the terminal is clean after both e
 make_checker_drive
 start_checker
 keys y
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 keys Escape
 wait_ended 0
 terminal_as_before

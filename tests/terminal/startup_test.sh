@@ -19,7 +19,7 @@ screen_colours | sed -n 1p | grep -q $'\e\\[35m' || fail "the title bar notice i
 keys F1
 wait_for "Everything Quillmar does starts here."
 keys Escape
-for _ in $(seq 50); do screen | grep -qF "Everything Quillmar" || break; sleep 0.1; done
+poll 50 not_showing "Everything Quillmar" || true
 screen | grep -qF "Everything Quillmar" && fail "help stayed after Esc"
 screen | grep -qF "MAIN MENU" || fail "the menu is gone after help"
 keys Escape
@@ -34,9 +34,7 @@ make_drive
 patch "$work/c/quillmar/quillmar.exe" 94775 "work    "
 head -c 862 /dev/urandom > "$work/c/quillmar/data/work.dat"
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 cmp -s "$work/c/quillmar/data/work.dat" "$work/c/quillmar/data/work.bkc" || fail "work.bkc is not a copy of work.dat"
 [ ! -e "$work/c/quillmar/data/contacts.bkc" ] || fail "the default family was used"
 keys 0

@@ -81,6 +81,15 @@ protected:
     }
     static void run_select() { change_data_family(); }
     static void run_delete() { delete_data_family(); }
+
+    // Whether `text` stands on one of the rows above the status line.
+    static bool on_screen(const std::string& text)
+    {
+        for (int row = 1; row <= 24; ++row)
+            if (text_at(1, row, 80).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(family_screens_test, the_select_window_waits_in_its_name_field)
@@ -210,13 +219,8 @@ TEST_F(family_screens_test, a_family_another_copy_holds_is_not_switched_to)
     ASSERT_TRUE(second.holds);
     type_keys(keys, "{Enter}");
     keys.then([&] {
-            bool found = false;
-            for (int row = 1; row <= 24; ++row)
-                found = found || text_at(1, row, 80)
-                                         .find(
-                                             "The data file CLIENTS is in use by "
-                                             "another copy") != std::string::npos;
-            EXPECT_TRUE(found) << "the notice";
+            EXPECT_TRUE(on_screen("The data file CLIENTS is in use by another copy"))
+                << "the notice";
             EXPECT_EQ(pop_num, 1) << "over the menu, the select window closed";
         })
         .key('x');
@@ -423,13 +427,8 @@ TEST_F(family_screens_test, a_family_another_copy_holds_is_not_deleted)
     ASSERT_TRUE(second.holds);
     type_keys(keys, "{Enter}y");
     keys.then([&] {
-            bool found = false;
-            for (int row = 1; row <= 24; ++row)
-                found = found || text_at(1, row, 80)
-                                         .find(
-                                             "The data file CLIENTS is in use by "
-                                             "another copy") != std::string::npos;
-            EXPECT_TRUE(found) << "the notice";
+            EXPECT_TRUE(on_screen("The data file CLIENTS is in use by another copy"))
+                << "the notice";
         })
         .key('x');
     play(run_delete);
@@ -452,13 +451,7 @@ TEST_F(family_screens_test, f1_shows_each_screens_help_page)
         fresh_keys();
         std::string under;
         keys.then([&] { under = all_cells(); }).ext(scan::f1);
-        keys.then([&] {
-                bool found = false;
-                for (int row = 1; row <= 24 && !found; ++row)
-                    found = text_at(1, row, 80).find(r.title) != std::string::npos;
-                EXPECT_TRUE(found);
-            })
-            .key(27);
+        keys.then([&] { EXPECT_TRUE(on_screen(r.title)); }).key(27);
         keys.then([&] { EXPECT_EQ(all_cells(), under); }).key(27);
         play(r.screen);
         EXPECT_TRUE(returned);

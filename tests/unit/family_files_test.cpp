@@ -20,6 +20,7 @@
 #include "tests/screen/contact_fixture.h"
 #include "tests/screen/event_fixture.h"
 #include "tests/screen/other_copy.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 using names = std::vector<std::string>;
 
 namespace {
-int faults_asked = 0;
-int ignore_fault(int, int, int, int)
-{
-    ++faults_asked;
-    return 0;
-}
-
 // Events of companies, "company: label", all dated 01/02/26.
 std::string event_bytes(const std::vector<std::pair<std::string, std::string>>& events)
 {

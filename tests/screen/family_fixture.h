@@ -3,8 +3,10 @@
 // holds afterwards.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +32,30 @@ inline std::string family_records(const std::vector<std::string>& names)
         bytes += family_record(name);
     return bytes;
 }
+
+// Where the program stands in its family: the counts and current numbers of contacts and events.
+struct family_position {
+    uint32_t total, current;
+    int new_data_file;
+    uint32_t event_total, event_current;
+    int new_event_file;
+    bool operator==(const family_position&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const family_position& at)
+{
+    return out << "contact " << at.current << "/" << at.total << " (new " << at.new_data_file
+               << "), event " << at.event_current << "/" << at.event_total << " (new "
+               << at.new_event_file << ")";
+}
+
+inline family_position position_now()
+{
+    return {total, current, new_data_file, event_total, event_current, new_event_file};
+}
+
+// A family without contacts or events, at record 1 of each.
+inline constexpr family_position empty_family{0, 1, 1, 0, 1, 1};
 
 class family_test : public screen_test {
 protected:

@@ -245,11 +245,7 @@ TEST_F(family_screens_test, typing_a_new_name_starts_an_empty_family)
         .key(13);
     play(run_select);
     EXPECT_STREQ(family, "PROJECTS");
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(event_total, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_EQ(new_event_file, 1);
-    EXPECT_EQ(current, 1u);
+    EXPECT_EQ(position_now(), empty_family);
     EXPECT_EQ(family_files(), std::set<std::string>({"contacts.dat", "projects.lck"}));
 
     // Its first contact makes its file, in lower case.
@@ -407,12 +403,7 @@ TEST_F(family_screens_test, deleting_the_family_in_use_leaves_it_current_empty_a
     type_keys(keys, "{Enter}y");
     play(run_delete);
     EXPECT_STREQ(family, "contacts");
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(event_total, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_EQ(new_event_file, 1);
-    EXPECT_EQ(current, 1u);
-    EXPECT_EQ(event_current, 1u);
+    EXPECT_EQ(position_now(), empty_family);
     EXPECT_EQ(family_files(), std::set<std::string>({"contacts.lck", "zeta.dat"}));
     other_copy second("contacts");
     EXPECT_FALSE(second.holds) << "the lock went with the files";

@@ -206,12 +206,7 @@ TEST_F(remove_family_test, the_family_in_use_stays_current_with_nothing_in_it)
 
     remove_family_files("CLIENTS");
 
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(event_total, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_EQ(new_event_file, 1);
-    EXPECT_EQ(current, 1u);
-    EXPECT_EQ(event_current, 1u);
+    EXPECT_EQ(position_now(), empty_family);
     EXPECT_STREQ(family, "clients");
     EXPECT_FALSE(fs::exists(drive.path(in_data("clients.dat"))));
 

@@ -26,6 +26,16 @@ start() {
     "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' $*; echo ENDED-\$?; sleep 60"
 }
 
+# The shell text that runs a command and then saves the terminal's modes for
+# expect_terminal_modes; its exit status stays the command's.
+saving_modes() { printf '%s' "$*; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"; }
+
+# Fails unless the terminal was given back in canonical mode with echo; $1 names the case.
+expect_terminal_modes() {
+  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
+    fail "${1:+$1: }terminal modes not restored: $(cat "$work/stty.txt")"
+}
+
 stop() { tmux -L "$socket" kill-server 2>/dev/null || true; }
 
 keys() { tmux -L "$socket" send-keys -t t "$@"; }

@@ -88,7 +88,7 @@ dismiss_device_errors() {
 echo "case: a printer command that exits at once"
 for command in "exit 1" "false"; do
   socket="$socket-${command% *}"  # a server of its own: the one before may still be going down
-  start "HOME='$work' QUILLMAR_PRN='|$command' ./quillmar.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+  start "$(saving_modes "HOME='$work' QUILLMAR_PRN='|$command' ./quillmar.exe")"
   to_main_menu
   keys 4
   wait_for "PRINT MENU"
@@ -103,8 +103,7 @@ for command in "exit 1" "false"; do
   wait_for "MAIN MENU"
   keys Escape
   wait_for "ENDED-0"
-  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-    fail "$command: terminal modes not restored: $(cat "$work/stty.txt")"
+  expect_terminal_modes "$command"
   stop
 done
 echo "PASS"

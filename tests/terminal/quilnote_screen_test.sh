@@ -17,7 +17,7 @@ make_checker_drive() {
 
 # The checker after a line of the shell's own; its status and the terminal modes are kept.
 start_checker() {
-  start "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} ./quilnote.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+  start "$(saving_modes "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} ./quilnote.exe")"
   wait_for "Should I run Quillmar now? (Y/N)"
   screen | grep -qF "care of in the file contacts." || fail "the prompt does not name the family"
   screen | sed -n 8p | grep -qF "Q u i l l m a r -- Event Checker" || fail "the window is not at row 8"
@@ -33,8 +33,7 @@ terminal_as_before() {
   screen | grep -qF "Event Checker" && fail "the window is still on the screen"
   screen | grep -qF "BEFORE-LINE" || fail "the line before the checker is gone"
   screen | grep -qF "Checking contacts.evn" || fail "the checker's own lines are gone"
-  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-    fail "terminal modes not restored: $(cat "$work/stty.txt")"
+  expect_terminal_modes
 }
 
 for answer in n Escape; do

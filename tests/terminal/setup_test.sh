@@ -49,7 +49,7 @@ stop
 echo "case: round trip through the data directory and the family"
 rm -rf "$work/c"
 install_programs
-start_program "./setup.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+start_program "$(saving_modes ./setup.exe)"
 wait_for "SETUP -- Menu"
 screen_colours | sed -n 1p | grep -q $'\e\\[37m\e\\[44m▒▒▒' || fail "no blue desktop"
 keys 2
@@ -70,8 +70,7 @@ wait_for "VIEW CURRENT SETUP -- Program Options"
 screen | grep -qF 'Data Directory: c:\books\' || fail "the view does not show the new directory"
 keys Escape
 save_and_leave
-grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-  fail "terminal modes not restored: $(cat "$work/stty.txt")"
+expect_terminal_modes
 [ "$(slot quillmar.exe 97019 57)" = "$(padded 'c:\books\' 57)" ] || fail "data_dir not saved"
 [ "$(slot quillmar.exe 94775 8)" = "shop    " ] || fail "family not saved"
 [ "$(slot quilnote.exe 20433 80)" = "$(padded 'c:\quillmar\quillmar.exe' 80)" ] ||

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 echo "case: start, help, end"
 make_drive
-start "./quillmar.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+start "$(saving_modes ./quillmar.exe)"
 wait_for "Press a key to proceed."
 screen | grep -qF "Q u i l l m a r (tm)" || fail "no title window"
 # The desktop pattern is light grey on blue; the status line black on light grey.
@@ -24,8 +24,7 @@ screen | grep -qF "Everything Quillmar" && fail "help stayed after Esc"
 screen | grep -qF "MAIN MENU" || fail "the menu is gone after help"
 keys Escape
 wait_for "ENDED-0"
-grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-  fail "terminal modes not restored: $(cat "$work/stty.txt")"
+expect_terminal_modes
 stop
 
 echo "case: family patched to work"

@@ -23,7 +23,7 @@ lock_state lock_family(file_lock& lock, const char* data_dir, const char* family
 
 journal_result settle_family(const char* data_dir, const char* family)
 {
-    for (const char* ending : {".dat", ".evn", ".jnl"}) {
+    for (const char* ending : {".dat", ".evn", ".jnl", ".bkc", ".bke"}) {
         std::string stem = family_file_name("", family, ending);
         for (const std::string& name : dos_find(data_dir, stem + ".qm-??????"))
             dos_remove(std::string(data_dir) + name);

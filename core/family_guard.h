@@ -20,5 +20,5 @@ std::string family_file_name(const char* data_dir, const char* family, const cha
 lock_state lock_family(file_lock& lock, const char* data_dir, const char* family);
 
 // With the lock held: settles a rename a crash cut short, and removes what a crash left of the
-// family's files being replaced ("contacts.dat.qm-XXXXXX" and the like).
+// family's files being replaced ("contacts.dat.qm-XXXXXX" and the like, the backups' too).
 journal_result settle_family(const char* data_dir, const char* family);

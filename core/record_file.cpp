@@ -66,9 +66,12 @@ namespace {
 // it is committed, the file goes again.
 class replacement {
 public:
-    explicit replacement(const std::string& target, unsigned new_mode = 0644) : target_(target)
+    explicit replacement(const std::string& target, unsigned new_mode = 0644,
+                         const std::string& model = "")
+        : target_(target)
     {
-        if (file_.open_unique(target, new_mode))
+        if (model.empty() ? file_.open_unique(target, new_mode)
+                          : file_.open_unique_as(target, model))
             scratch_ = file_.host_name();
     }
     ~replacement()
@@ -220,18 +223,35 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
     return at_end ? write_record(file, n, in) : change_records(file, {0, in, n});
 }
 
-bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
+namespace {
+bool replace_at(const std::string& target, const void* bytes, std::size_t size,
+                const std::string& model = "")
 {
     critical_section whole_file;
-    replacement next(real_target(dos_name));
+    replacement next(target, 0644, model);
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
+}
+}  // namespace
+
+bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
+{
+    return replace_at(real_target(dos_name), bytes, size);
+}
+
+bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
+                      const std::string& model)
+{
+    return replace_at(host_path(dos_name), bytes, size, model);
 }
 
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)
 {
     critical_section whole_copy;
     dos_file source(from, "rb");
-    replacement next(real_target(to), new_mode);
+    if (!source.is_open() && source.error() != ENOENT)
+        return false;
+    // The copy is made like its source, so a file made private keeps no readable copy.
+    replacement next(host_path(to), new_mode, source.is_open() ? source.host_name() : "");
     dos_file& copy = next.file();
     return copy.is_open() &&
            next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
@@ -241,6 +261,8 @@ bool copy_over(const std::string& from_name, const std::string& to_name, dos_sta
 {
     critical_section whole_copy;
     dos_file from(from_name, "rb");
+    if (!from.is_open() && from.error() != ENOENT)
+        return false;  // unreadable is not empty: the copy made before stays
     const std::string to_path = host_path(to_name);
     dos_file copy;
     if (!copy.open_unique_as(to_path, from.is_open() ? from.host_name() : to_path))
@@ -259,7 +281,7 @@ bool copy_over(const std::string& from_name, const std::string& to_name, dos_sta
 bool empty_file(const std::string& dos_name, unsigned new_mode)
 {
     dos_file out;
-    return out.open(dos_name, "wb", new_mode);
+    return out.open_scratch(dos_name, "wb", static_cast<int>(new_mode));
 }
 
 bool empty_scratch(const std::string& dos_name)

@@ -51,17 +51,26 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 
 // Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
+// As replace_file, for a file only the program makes (a journal, a company list): a symlink at
+// its name is replaced itself, never followed to a file elsewhere. The new file is made like the
+// host file `model` where one is given (the contact file a list is made from).
+bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
+                      const std::string& model = "");
 
-// Replaces the whole content of `to` with that of `from` the same way; a `from` that cannot be
-// opened gives an empty file, and a new `to` gets the permission bits `new_mode`.
+// Replaces the whole content of `to` with that of `from` the same way; a `from` that is not there
+// gives an empty file, one that is there but cannot be read gives false with `to` as it was. The
+// copy gets the mode bits and, where permitted, the owner of `from`
+// (`new_mode` when `from` is not there). `to` is a file of the program's own (a backup): a symlink
+// at its name is replaced, never followed.
 bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
 
-// Makes `to_name` a copy of `from_name` (an empty file when that cannot be opened) that is never
+// Makes `to_name` a copy of `from_name` (an empty file when that is not there) that is never
 // a mix of two versions: the copy is written beside it under a name of its own, with the mode
 // bits and owner of `from_name`, and renamed over it, replacing a symlink there rather than
 // following it. Nothing waits for the disk, so a crash may leave the previous copy. `copied`, when
 // given, receives the stamp of the source as it was read. False, with `to_name` as it was, when
-// the copy could not be written whole.
+// the copy could not be written whole, or `from_name` is there but cannot be read (a missing one
+// gives an empty copy).
 bool copy_over(const std::string& from_name, const std::string& to_name,
                dos_stamp* copied = nullptr);
 
@@ -84,7 +93,8 @@ struct derived_stamp {
 extern void (*record_file_before_replace)();
 extern void (*record_file_after_replace)();
 
-// Creates or empties a file; a new one gets the permission bits `new_mode`.
+// Creates or empties a file of the program's own, never writing through a symlink planted there;
+// it gets the permission bits `new_mode` (a new one, or one of this user's).
 bool empty_file(const std::string& dos_name, unsigned new_mode = 0644);
 // Creates or empties the shared scratch file, never writing through a symlink planted there.
 bool empty_scratch(const std::string& dos_name);

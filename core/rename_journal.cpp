@@ -50,7 +50,7 @@ bool write_rename_journal(const std::string& journal, const char* old_name, cons
     rename_intent intent{};
     std::memcpy(intent.old_name, old_name, company_chars);
     std::memcpy(intent.new_name, new_name, company_chars);
-    return replace_file(journal, &intent, sizeof intent);
+    return replace_own_file(journal, &intent, sizeof intent);
 }
 
 bool clear_rename_journal(const std::string& journal)
@@ -92,6 +92,12 @@ journal_result resolve_rename_journal(const std::string& journal, const std::str
                                       const std::string& event_file)
 {
     journal_result result;
+    if (dos_is_link(journal)) {
+        // The program writes its journal as a plain file only: a link is someone else's, and
+        // what it leads to is neither read as a rename nor changed.
+        dos_remove(journal);
+        return result;
+    }
     rename_intent intent{};
     {
         dos_file in(journal, "rb");

@@ -16,14 +16,28 @@ lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
     struct stat before {};
     bool made = lstat(path_.c_str(), &before) != 0;
     // O_NOFOLLOW: a lock file planted as a symlink must not create or lock a file elsewhere.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    fd_ = ::open(path_.c_str(), flags, 0644);
+    // A lock file of this user's own that lost its owner's write bit (made beside a contact file
+    // that was read-only then) is given it back, so it never holds a writable family read-only.
+    if (fd_ < 0 && errno == EACCES && !made && S_ISREG(before.st_mode) &&
+        before.st_uid == geteuid() && (before.st_mode & S_IWUSR) == 0 &&
+        chmod(path_.c_str(), (before.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0)
+        fd_ = ::open(path_.c_str(), flags, 0644);
     if (fd_ < 0) {
         state_ = errno == EACCES || errno == EPERM || errno == EROFS ? lock_state::read_only
                                                                      : lock_state::none;
         return state_;
     }
-    if (made)
-        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd_);  // a pipe or a device in its place is no lock file
+        fd_ = -1;
+        state_ = lock_state::none;
+        return state_;
+    }
+    if (made)  // whoever may write the family may lock it, its owner always
+        fchmod(fd_, static_cast<mode_t>((new_mode & 07777) | S_IRUSR | S_IWUSR));
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however long
@@ -37,6 +51,19 @@ lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
         state_ = lock_state::no_locks;  // ENOLCK, or a kernel or mount without these locks
     }
     return state_;
+}
+
+bool lock_held_elsewhere(const std::string& dos_path)
+{
+    int fd = ::open(host_path(dos_path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    bool held = fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 file_lock& file_lock::operator=(file_lock&& other) noexcept

@@ -7,12 +7,16 @@
 #include <string>
 
 enum class lock_state {
-    none,       // nothing taken yet, or released
+    none,       // nothing taken yet, released, or no lock file could be opened or made
     held,       // this program holds it
     in_use,     // another program holds it
     read_only,  // the lock file cannot be opened for writing by this user: no lock is taken
     no_locks,   // the file system refuses locks: the file is open, but nothing is held
 };
+
+// Whether another program holds the lock on the DOS file `dos_path`. The file is only looked at,
+// so this answers for a lock file this user may not write (and so cannot lock) as well.
+bool lock_held_elsewhere(const std::string& dos_path);
 
 class file_lock {
 public:

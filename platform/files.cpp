@@ -260,9 +260,11 @@ bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
 {
     struct stat entry {};
     std::string path = host_path(dos_path);
+    // The entry itself goes, never what it stands for; so does another user's file, which could
+    // not be written or would hand that user what is written.
     if (lstat(path.c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode) &&
-        (!S_ISREG(entry.st_mode) || entry.st_nlink != 1))
-        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+        (!S_ISREG(entry.st_mode) || entry.st_nlink != 1 || entry.st_uid != geteuid()))
+        ::unlink(path.c_str());
     // "r+b" that makes a missing file, with O_NOFOLLOW and O_NONBLOCK as for the scratch file.
     if (!open_with(dos_path, "r+b", O_CREAT | O_NOFOLLOW | O_NONBLOCK,
                    static_cast<int>(new_mode & 07777)))
@@ -273,24 +275,36 @@ bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
         close();
         return false;
     }
+    if (opened.st_uid == geteuid())
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
     return true;
 }
 
-bool dos_file::open_scratch(const std::string& dos_path, const char* mode)
+bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int new_mode)
 {
     const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
     struct stat entry {};
     std::string path = host_path(dos_path);
-    if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
-        ::unlink(path.c_str());  // the entry itself goes, never what it stands for
+    // The entry itself goes, never what it stands for; so does another user's plain file (in a
+    // directory they share), where the directory lets it go: closed to this user it could not be
+    // written, open it would hand that user what is written. A file of this user's own that they
+    // made read-only stays, and its open fails.
+    if (lstat(path.c_str(), &entry) == 0) {
+        bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid();
+        if (foreign || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode)))
+            ::unlink(path.c_str());
+    }
     // Opened without following a link or waiting for a pipe's reader, should one come back.
-    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK, -1))
+    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK,
+                   new_mode < 0 ? -1 : new_mode & 07777))
         return false;
     struct stat opened {};
     if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close();
         return false;
     }
+    if (new_mode >= 0 && opened.st_uid == geteuid())
+        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
     return true;
 }
 
@@ -696,6 +710,12 @@ bool dos_is_dir(const std::string& dos_path)
 {
     struct stat info {};
     return stat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool dos_is_link(const std::string& dos_path)
+{
+    struct stat info {};
+    return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::string dos_current_dir()

@@ -51,12 +51,15 @@ public:
     // it does not exist).
     bool open_unique_as(const std::string& beside, const std::string& model);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
-    // name that is not a plain file (a symlink, a pipe) is replaced, never written through.
-    bool open_scratch(const std::string& dos_path, const char* mode);
+    // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
+    // is another user's plain file. When `new_mode` is given (not -1), a file made new gets
+    // exactly those permission bits, and so does one of this user's own.
+    bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
     // Opens the derived file `dos_path` for reading and writing, to be written over in place and
     // then cut to its new length with truncate(): nothing is cut when it opens. A missing file is
-    // made with the bits `new_mode`; an entry that is not a plain file of one name (a symlink, a
-    // pipe, a second hard link) is replaced, never written through.
+    // made with the bits `new_mode`, and so is one of this user's own; an entry that is not a
+    // plain file of one name (a symlink, a pipe, a second hard link) or another user's file is
+    // replaced, never written through.
     bool open_in_place(const std::string& dos_path, unsigned new_mode);
     bool is_open() const { return fd_ >= 0; }
     void close();
@@ -149,6 +152,8 @@ bool dos_exists(const std::string& dos_path);
 // does); both names then lead to the same file.
 bool dos_link(const std::string& from, const std::string& to);
 bool dos_is_dir(const std::string& dos_path);
+// True when `dos_path` itself is a symbolic link, wherever it leads.
+bool dos_is_link(const std::string& dos_path);
 // The current directory, as a host path.
 std::string dos_current_dir();
 // Makes the directory `dos_path` current; false when it is no directory.

@@ -61,16 +61,23 @@ int export_family(const export_request& request)
         return fail("no family " + paths.family + " in " + paths.data_dir);
     std::string text;
     std::vector<std::string> skipped;
+    std::vector<e> events;
+    std::vector<profile> contacts;
     if (request.format == exchange_format::ics) {
-        text =
-            calendar_of(read_events(paths), {request.todo, paths.family, utc_stamp_now()}, skipped);
-    } else if (request.format == exchange_format::vcard) {
-        for (const profile& rec : read_contacts(paths))
-            text += vcard_of(rec, paths.family);
+        if (!read_events(paths, events))
+            return fail("cannot read " + paths.events());
+        text = calendar_of(events, {request.todo, paths.family, utc_stamp_now()}, skipped);
     } else {
-        put_csv_row(text, csv_export_columns());
-        for (const profile& rec : read_contacts(paths))
-            put_contact_row(text, rec);
+        if (!read_contacts(paths, contacts))
+            return fail("cannot read " + paths.contacts());
+        if (request.format == exchange_format::vcard) {
+            for (const profile& rec : contacts)
+                text += vcard_of(rec, paths.family);
+        } else {
+            put_csv_row(text, csv_export_columns());
+            for (const profile& rec : contacts)
+                put_contact_row(text, rec);
+        }
     }
     if (!put_output(request.output, text))
         return fail("cannot write " + request.output);
@@ -96,7 +103,9 @@ int import_family(const import_request& request)
     if (!lock.held())
         return fail(lock.why() + "; nothing was changed");
 
-    std::vector<profile> existing = read_contacts(paths);
+    std::vector<profile> existing;
+    if (!read_contacts(paths, existing))
+        return fail("cannot read " + paths.contacts() + "; nothing was changed");
     import_plan plan = plan_import(existing, in.contacts, request.input,
                                    request.format == exchange_format::vcard ? "card" : "row");
     report(plan.reports);

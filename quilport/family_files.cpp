@@ -1,6 +1,7 @@
 #include "quilport/family_files.h"
 
 #include <cctype>
+#include <cerrno>
 
 #include "core/company_order.h"
 #include "core/family_guard.h"
@@ -8,17 +9,22 @@
 #include "platform/files.h"
 
 namespace {
+// A file that is not there holds no records; one that is there but cannot be read whole is no
+// empty family, and says so.
 template <typename Record>
-std::vector<Record> read_all(const std::string& name)
+bool read_all(const std::string& name, std::vector<Record>& records)
 {
+    records.clear();
     dos_file file(name, "rb");
     if (!file.is_open())
-        return {};
-    std::vector<Record> records(static_cast<std::size_t>(file.length()) / sizeof(Record));
+        return file.error() == ENOENT;
+    records.resize(static_cast<std::size_t>(file.length()) / sizeof(Record));
     std::size_t bytes = records.size() * sizeof(Record);
-    if (file.read(records.data(), bytes) != bytes)
-        return {};
-    return records;
+    if (file.read(records.data(), bytes) != bytes) {
+        records.clear();
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -30,21 +36,21 @@ std::string with_separator(std::string dir)
     return dir;
 }
 
-std::vector<profile> read_contacts(const family_paths& paths)
+bool read_contacts(const family_paths& paths, std::vector<profile>& records)
 {
-    std::vector<profile> records = read_all<profile>(paths.contacts());
+    bool whole = read_all(paths.contacts(), records);
     for (profile& rec : records)
         terminate_strings(rec);
-    return records;
+    return whole;
 }
 
-std::vector<e> read_events(const family_paths& paths)
+bool read_events(const family_paths& paths, std::vector<e>& records)
 {
-    std::vector<e> records = read_all<e>(paths.events());
+    bool whole = read_all(paths.events(), records);
     for (e& ev : records) {
         ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
     }
-    return records;
+    return whole;
 }
 
 std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records)
@@ -64,7 +70,10 @@ bool write_list(const family_paths& paths, const std::vector<profile>& records)
     std::string lines(records.size() * list_line_size, ' ');
     for (std::size_t i = 0; i < records.size(); ++i)
         make_list_line(records[i].company, lines.data() + i * list_line_size);
-    return replace_file(paths.list(), lines.data(), lines.size());
+    // The program's own file, as private as the contacts it names.
+    std::string contacts = host_path(paths.contacts());
+    return replace_own_file(paths.list(), lines.data(), lines.size(),
+                            dos_exists(contacts) ? contacts : "");
 }
 
 family_lock::family_lock(const family_paths& paths, bool take)
@@ -90,8 +99,19 @@ family_lock::family_lock(const family_paths& paths, bool take)
     case lock_state::read_only:
         why_ = "the files of family " + paths.family + " cannot be written by this user";
         return;
+    case lock_state::none:  // something that is no lock file in its place: a link, a directory
+        why_ = "the lock file of family " + paths.family + " cannot be used";
+        return;
     default:  // held, or a file system without locks, where the contact manager goes on too
         break;
+    }
+    // The replacement renames, which needs only the directory's permission: a family file the
+    // user made read-only is left alone, as the contact manager leaves it.
+    for (const std::string& file : {paths.contacts(), paths.events()}) {
+        if (dos_exists(file) && !dos_writable(file)) {
+            why_ = "the files of family " + paths.family + " cannot be written by this user";
+            return;
+        }
     }
     if (settle_family(dir, name).outcome == journal_outcome::failed) {
         why_ =

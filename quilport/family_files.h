@@ -21,9 +21,10 @@ struct family_paths {
 std::string with_separator(std::string dir);
 
 // Every whole record of the family's contact or event file, each with its terminators put
-// back; none when the file is missing.
-std::vector<profile> read_contacts(const family_paths& paths);
-std::vector<e> read_events(const family_paths& paths);
+// back; none when the file is missing. False, with none, when the file is there but could not
+// be read whole (no permission, a failing disk): that is no empty family.
+bool read_contacts(const family_paths& paths, std::vector<profile>& records);
+bool read_events(const family_paths& paths, std::vector<e>& records);
 
 // The new contact file: `records`, then the bytes after the last whole record of the old file,
 // which a damaged file keeps at its end.

@@ -111,7 +111,9 @@ void remove_family_files(const std::string& name)
     // The lock held while the files go, so that no other copy opens the family half deleted.
     file_lock held;
     lock_state lock = lock_family(held, data_dir, name.c_str());
-    if (lock == lock_state::in_use) {
+    if (lock == lock_state::in_use ||
+        (lock != lock_state::held &&
+         lock_held_elsewhere(family_file_name(data_dir, name.c_str(), ".lck")))) {
         in_use_notice(name);
         return;
     }

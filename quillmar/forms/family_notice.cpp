@@ -63,8 +63,10 @@ void show_family_notices(const family_opening& opening)
 {
     const std::string name = family_label(family);
     if (opening.read_only) {
-        const std::string lines[] = {"The data file " + name + " is read-only for you:",
-                                     "it can be looked at, but nothing in it can be changed."};
+        const std::string lines[] = {
+            opening.lock_unusable ? "The lock file of the data file " + name + " cannot be used:"
+                                  : "The data file " + name + " is read-only for you:",
+            "it can be looked at, but nothing in it can be changed."};
         family_notice(lines, 2);
     }
     if (opening.no_locks && told_no_locks == 0) {  // once a run is enough

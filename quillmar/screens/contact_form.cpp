@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "pop/out.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/forms/contact_screen.h"
@@ -80,6 +81,36 @@ bool type_contact()
     }
     return type_notes(15, 1);
 }
+
+// A field of what was typed, edited again from its value, shown as being edited first.
+bool retype_field(const contact_field& field)
+{
+    gotoxy(field.x, field.y);
+    out(field.text, 10, 0);
+    return type_field(field, 0);
+}
+
+// After a save the disk refused (its FILE ERROR answered), the form keeps what was typed: each
+// field is edited again from its value, so the contact can be stored once there is room. The
+// follow-up date's event was offered the first time and is not offered again.
+bool retype_contact()
+{
+    show_company_and_street();
+    show_lower_fields();
+    for (;;) {
+        if (!retype_field({record.company, field_kind::text, 11, 4, 49}))
+            return false;
+        uint32_t duplicate = check_duplicate();
+        help_scr = 23;
+        if (record.company[0] != ' ' && duplicate == 0)
+            break;
+    }
+    help_scr = 14;
+    for (const contact_field& field : middle_fields())
+        if (!retype_field(field))
+            return false;
+    return type_notes(15, 0);
+}
 }  // namespace
 
 void add_rec()
@@ -87,11 +118,13 @@ void add_rec()
     pop_up(10, 4, 60, 18, 7, 14, 2);
     help_scr = 14;
     current = 1;
+    bool refused = false;
     for (;;) {
         draw_form();
-        if (!type_contact())
+        if (!(refused ? retype_contact() : type_contact()))
             break;
-        if (save_record()) {
+        refused = !save_record();
+        if (!refused) {
             ++total;
             list_companies();
         }

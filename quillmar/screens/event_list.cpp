@@ -93,7 +93,8 @@ void update_event()
     store_status();
     int saved_help = help_scr;
     help_scr = 8;
-    events.open(event_file, "r+b");
+    // Only read here: a family this user may only read still shows the event being edited.
+    events.open(event_file, "rb");
     load_event(event_current);
     events.close();
     open_event_form(" EDIT EVENT -\n\r");

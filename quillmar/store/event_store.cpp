@@ -1,12 +1,15 @@
 #include "quillmar/store/event_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/dates.h"
 #include "core/due_events.h"
 #include "core/rename_journal.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
 #include "pop/status.h"
@@ -59,8 +62,19 @@ private:
     uint32_t total_ = 0;
 };
 
-// The old content goes, but only once the new file is whole on the disk.
-bool create_with_event() { return replace_file(event_file, &event, event_size); }
+// The old content goes, but only once the new file is whole on the disk, and only when it is known
+// to hold no whole event: a file this user cannot read (write permission alone) counted as empty,
+// yet it may hold any number of events.
+bool create_with_event()
+{
+    dos_file old(event_file, "rb");
+    if (!old.is_open() && old.error() != ENOENT) {
+        report_fault(fault_device::disk, old.error());
+        return false;
+    }
+    old.close();
+    return replace_file(event_file, &event, event_size);
+}
 
 void remove_current()
 {

@@ -117,8 +117,8 @@ bool family_changeable()
 
 void refresh_family_files()
 {
-    if (family_read_only == 1 || !dos_exists(data_dir))
-        return;
+    if (family_read_only == 1 || !dos_is_dir(data_dir))
+        return;  // a missing data directory (or a file in its place) says so at the first change
     if (!backup_is_current()) {
         // Whatever a failure leaves is copied again at the next pass.
         backup_made_from = derived_stamp{};
@@ -155,7 +155,10 @@ family_opening open_family(const char* name)
     std::strcpy(family, wanted);
     make_file_names();
     result.no_locks = lock == lock_state::no_locks;
-    result.read_only = lock == lock_state::read_only || !family_writable();
+    // Where the lock file should be, something that cannot be one (a planted symlink, a
+    // directory): unlocked, a second copy could change the family behind this one's back.
+    result.lock_unusable = lock == lock_state::none && dos_is_dir(dir);
+    result.read_only = lock == lock_state::read_only || result.lock_unusable || !family_writable();
     if (result.read_only)
         family_lock.release();  // a copy that cannot write must not keep out one that can
     family_read_only = result.read_only ? 1 : 0;

@@ -18,10 +18,11 @@ uint32_t find_event_total();
 
 // What opening a data family found.
 struct family_opening {
-    bool opened = false;     // false: another copy of Quillmar holds it, and nothing changed
-    bool read_only = false;  // this user cannot change its files: opened without the lock
-    bool no_locks = false;   // the drive refuses locks: opened without one
-    journal_result journal;  // a contact rename cut short by a crash, settled
+    bool opened = false;         // false: another copy of Quillmar holds it, and nothing changed
+    bool read_only = false;      // this user cannot change its files: opened without the lock
+    bool no_locks = false;       // the drive refuses locks: opened without one
+    bool lock_unusable = false;  // no lock file can be made where one belongs: opened read-only
+    journal_result journal;      // a contact rename cut short by a crash, settled
 };
 
 // Makes `name` the current family, the one step of start-up, a family switch and anything else

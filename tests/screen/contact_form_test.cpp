@@ -418,4 +418,35 @@ TEST_F(contact_form_test, a_disk_fault_in_the_next_date_event_returns_to_the_for
         << "the event that found no room left nothing of itself";
     install_fault_handler(nullptr);
 }
+
+// The disk refuses the contact itself (no room for another record): after the FILE ERROR the
+// form keeps what was typed, each field edited again from its value, so the contact can be
+// stored once there is room instead of being typed again from nothing.
+TEST_F(contact_form_test, a_contact_the_disk_refused_stays_in_the_form_to_be_stored_again)
+{
+    given(names{"Able"});
+    static int asked;
+    asked = 0;
+    install_fault_handler([](int, int, int, int) {
+        ++asked;
+        return 0;
+    });
+    file_size_limit full(500);  // the contact file (431 bytes) has no room for another
+    press("Dunn{Enter}Main St{Enter}" + enters(12));
+    keys.then([&] {
+        EXPECT_EQ(asked, 1) << "the refused save is a FILE ERROR";
+        EXPECT_EQ(form_text(2, 1, 14), "ADD CONTACTS -");
+        EXPECT_EQ(trimmed_form_text(11, 4, 49), "Dunn") << "what was typed is still there";
+        EXPECT_EQ(trimmed_form_text(11, 5, 49), "Main St");
+        full.lift();
+    });
+    press("{Enter}" + enters(13) + "{Esc}");
+    play(add_rec);
+    install_fault_handler(nullptr);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(stored_companies(), (names{"Able", "Dunn"}));
+    profile dunn = blank_contact("Dunn");
+    put_text(dunn.street, sizeof dunn.street, "Main St");
+    EXPECT_EQ(contact_bytes().substr(sizeof(profile)), bytes_of(dunn));
+}
 }  // namespace

@@ -3,15 +3,18 @@
 #include "quillmar/screens/event_list.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/fault.h"
 #include "platform/keys.h"
 #include "pop/pop.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_screen_fixture.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace {
 class event_list_test : public event_screens {
@@ -246,6 +249,38 @@ TEST_F(event_list_test, f8_rewrites_a_message_in_place_and_moves_a_re_dated_even
         EXPECT_EQ(file_bytes(), bytes_of(r.after));
         EXPECT_EQ(event_current, r.current_after);
     }
+}
+
+// In a family this user may only read, F8 still shows the current event to be edited, as it
+// stands, without a FILE ERROR for merely reading it; only the change is refused, once.
+TEST_F(event_list_test, f8_in_a_read_only_family_shows_the_current_event)
+{
+    const e a = event_of("Able Co", "01/01/26", "A");
+    const e b = event_of("Baker Inc", "03/01/26", "B");
+    given_family({}, {a, b});
+    event_current = 1;  // the list reads every slot, so Baker's event is the one read last
+    hand_over(drive.path(""));
+    std::filesystem::permissions(drive.path(event_path), std::filesystem::perms::owner_read);
+    RUN_AS_ORDINARY_USER([&] {
+        static int asked;
+        asked = 0;
+        install_fault_handler([](int, int, int, int) {
+            ++asked;
+            return 0;
+        });
+        family_read_only = 1;
+        keys.ext(scan::f8).then([&] {
+            EXPECT_EQ(asked, 0) << "reading the event is no fault";
+            EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "Able Co");
+            EXPECT_EQ(form_window.text(11, 6, 1), "A");
+        });
+        press(typed("060126") + strokes{enter, enter});
+        keys.key(esc);
+        play(run_list);
+        EXPECT_EQ(asked, 1) << "the change is refused with one FILE ERROR";
+        install_fault_handler(nullptr);
+    });
+    EXPECT_EQ(file_bytes(), bytes_of({a, b}));
 }
 
 TEST_F(event_list_test, f8_on_an_event_without_a_date_gives_it_today)

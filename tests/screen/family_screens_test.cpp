@@ -19,6 +19,7 @@
 #include "quillmar/store/family_files.h"
 #include "tests/screen/family_fixture.h"
 #include "tests/screen/field_fixture.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
 using names = std::vector<std::string>;
@@ -427,6 +428,37 @@ TEST_F(family_screens_test, a_family_another_copy_holds_is_not_deleted)
     std::set<std::string> left = before;
     left.insert("clients.lck");
     EXPECT_EQ(family_files(), left);
+}
+
+// In a data directory shared by several users, the lock file may be another user's and closed to
+// this one, so this copy cannot take the lock; it can still see that another copy holds it, and
+// the family that copy works on is not deleted under it.
+TEST_F(family_screens_test, a_family_another_users_copy_holds_is_not_deleted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be set up as root";
+    given_files({"clients.dat", "clients.evn", "clients.lck"}, "data");
+    given_families({"contacts"});
+    hand_over(drive.path(""));
+    ASSERT_EQ(chown(drive.path(in_data("clients.lck")).c_str(), 0, 0), 0);
+    const std::set<std::string> before = family_files();
+    other_copy second("clients");
+    ASSERT_TRUE(second.holds);
+    RUN_AS_ORDINARY_USER([&] {
+        type_keys(keys, "{Enter}y");
+        keys.then([&] {
+                bool found = false;
+                for (int row = 1; row <= 24; ++row)
+                    found = found || text_at(1, row, 80)
+                                             .find(
+                                                 "The data file CLIENTS is in use by "
+                                                 "another copy") != std::string::npos;
+                EXPECT_TRUE(found) << "the notice";
+            })
+            .key('x');
+        play(run_delete);
+        EXPECT_EQ(family_files(), before);
+    });
 }
 
 TEST_F(family_screens_test, f1_shows_each_screens_help_page)

@@ -246,6 +246,17 @@ TEST_F(startup_test, the_main_menu_without_a_data_directory_asks_nothing)
     fs::permissions(drive.path("quillmar"), fs::perms::owner_all);
 }
 
+// A data directory whose name a plain file has taken cannot be made either: the main menu asks
+// nothing at its keys, and the file is left as it was.
+TEST_F(startup_test, the_main_menu_with_a_file_in_place_of_the_data_directory_asks_nothing)
+{
+    fs::remove_all(drive.path("quillmar/data"));
+    drive.write("quillmar/data", "a file");
+    keys.key(' ').then(expect_no_file_error).key('a').then(expect_no_file_error).key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    EXPECT_EQ(drive.read("quillmar/data"), "a file");
+}
+
 // A family this user can only read: said once after the title, then the main menu runs without
 // writing its backup and list and without a window at each key.
 TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
@@ -274,6 +285,30 @@ TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lst")));
+}
+
+// A symlink planted where the lock file belongs cannot hold the lock: start-up says so once and
+// the family is only looked at, and nothing is made where the link points.
+TEST_F(startup_test, a_lock_file_that_cannot_be_used_is_said_once)
+{
+    drive.write("quillmar/data/contacts.dat", bytes_of(contact("Bell")));
+    fs::create_symlink(drive.path("elsewhere"), drive.path("quillmar/data/contacts.lck"));
+    keys.key(' ')
+        .then([] {
+            const std::string line = "The lock file of the data file CONTACTS cannot be used:";
+            EXPECT_NE(screen_text(1, 11, 80).find(line), std::string::npos)
+                << screen_text(1, 11, 80);
+        })
+        .key(' ')
+        .key('a')
+        .then([] {
+            expect_no_file_error();
+            EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
+        })
+        .key(27);
+    EXPECT_EQ(play(quillmar_main), 0);
+    EXPECT_FALSE(fs::exists(drive.path("elsewhere")));
+    EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));
 }
 
 // The program died after the contact Acme took the name Zeta and before its events followed: the

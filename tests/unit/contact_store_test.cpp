@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -612,5 +613,140 @@ TEST_F(contact_store_test, files_made_from_a_private_contact_file_are_private_to
         EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// The list, the backup and the rename journal are the program's own files: a symlink planted at
+// one of their names (by anyone who may write the data directory) is replaced by the file, never
+// written through, so no file elsewhere is emptied or overwritten.
+TEST_F(contact_store_test, files_of_its_own_are_never_written_through_a_planted_symlink)
+{
+    struct row {
+        const char* name;
+        names family;  // empty: a family without contacts yet
+        void (*change)();
+    };
+    const row rows[] = {
+        {"contacts.lst", {"Bell", "Cole"}, [] { list_companies(); }},
+        {"contacts.lst", {}, [] { list_companies(); }},
+        {"contacts.bkc", {"Bell", "Cole"}, [] { refresh_family_files(); }},
+        {"contacts.jnl",
+         {"Bell", "Cole"},
+         [] {
+             current = 1;
+             load_record(1);
+             put_text(record.company, sizeof record.company, "Zeta");
+             move_record();
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + (r.family.empty() ? ", no contacts" : ""));
+        reset_state();
+        std::strcpy(family, "contacts");
+        make_file_names();
+        fs::remove(drive.path(data("contacts.dat")));
+        if (!r.family.empty())
+            write_family(r.family);
+        else
+            total = find_total();
+        const fs::path planted = drive.path(data(r.name));
+        fs::remove(planted);
+        drive.write("elsewhere", "keep");
+        fs::create_symlink(drive.path("elsewhere"), planted);
+        r.change();
+        EXPECT_EQ(drive.read("elsewhere"), "keep");
+        EXPECT_FALSE(fs::is_symlink(planted));
+        fs::remove(planted);
+    }
+}
+
+// In a data directory shared by several users, the list and the scratch file may have been made by
+// another one and be closed to this user, while the contact file and the directory are open to
+// them. Both are the program's own files and are made afresh, instead of a FILE ERROR at every
+// return to the main menu and every change refused for want of a list.
+TEST_F(contact_store_test, a_list_and_scratch_file_of_another_user_are_made_afresh)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be set up as root";
+    write_family({"Bell", "Cole"});
+    drive.write(data("contacts.lst"), list_line("Zeta"));
+    drive.write(data("temp.tmp"), "old");
+    hand_over(drive.path(""));
+    for (const char* name : {"contacts.lst", "temp.tmp"})
+        ASSERT_EQ(chown(drive.path(data(name)).c_str(), 0, 0), 0);
+    RUN_AS_ORDINARY_USER([&] {
+        install_fault_handler(ignore_fault);
+        faults_asked = 0;
+        EXPECT_TRUE(list_companies());
+        record = contact("Dunn");
+        EXPECT_TRUE(save_record());
+        ++total;
+        current = 1;
+        EXPECT_TRUE(delete_record());
+        EXPECT_EQ(faults_asked, 0);
+    });
+    expect_family({"Cole", "Dunn"});
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Cole") + list_line("Dunn"))
+        << "rebuilt, and kept by the changes";
+    EXPECT_EQ(drive.read(data("temp.tmp")), "");
+}
+
+// A contact file made private after its backup and list were written: the next refresh makes them
+// private too, instead of keeping the old bits that let others read the copy of every contact.
+TEST_F(contact_store_test, a_backup_and_list_follow_a_contact_file_made_private_later)
+{
+    write_family({"Bell", "Cole"});
+    refresh_family_files();
+    const fs::perms everyone_reads = fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::others_read;
+    for (const char* name : {"contacts.bkc", "contacts.lst"})
+        fs::permissions(drive.path(data(name)), everyone_reads);
+    fs::permissions(drive.path(data("contacts.dat")),
+                    fs::perms::owner_read | fs::perms::owner_write);
+    refresh_family_files();
+    for (const char* name : {"contacts.bkc", "contacts.lst"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(drive.read(data("contacts.bkc")), drive.read(data("contacts.dat")));
+}
+
+// A list planted by another user, open to everyone, in a directory they share: rebuilding it does
+// not write the company names of a private family into that user's file; the list is made afresh,
+// this user's, as private as the contact file.
+TEST_F(contact_store_test, a_list_planted_by_another_user_is_not_written_into)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be set up as root";
+    write_family({"Bell", "Cole"});
+    fs::permissions(drive.path(data("contacts.dat")),
+                    fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path list = drive.path(data("contacts.lst"));
+    drive.write(data("contacts.lst"), "");
+    ASSERT_EQ(chown(list.c_str(), nobody_id, nobody_id), 0);
+    fs::permissions(list, fs::perms::all);
+    ASSERT_TRUE(list_companies());
+    struct stat made {};
+    ASSERT_EQ(stat(list.c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, 0u);
+    EXPECT_EQ(fs::status(list).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Bell") + list_line("Cole"));
+}
+
+// A contact file this user cannot read (write permission alone) gives no backup of nothing: the
+// backup of the family as it was stays, instead of an empty file renamed over it.
+TEST_F(contact_store_test, an_unreadable_contact_file_leaves_its_backup_whole)
+{
+    write_family({"Bell", "Cole"});
+    const std::string family_bytes = drive.read(data("contacts.dat"));
+    drive.write(data("contacts.bkc"), family_bytes);
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(data("contacts.dat")), fs::perms::owner_write);
+    RUN_AS_ORDINARY_USER([&] {
+        install_fault_handler(ignore_fault);
+        refresh_family_files();
+    });
+    fs::permissions(drive.path(data("contacts.dat")), fs::perms::owner_all);
+    EXPECT_EQ(drive.read(data("contacts.bkc")), family_bytes);
 }
 }  // namespace

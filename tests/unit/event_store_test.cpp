@@ -15,11 +15,13 @@
 
 #include "core/record_file.h"
 #include "platform/clock.h"
+#include "platform/fault.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_fixture.h"
 #include "tests/unit/leftover_scratch.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace {
 using lines = std::vector<std::string>;
@@ -105,6 +107,32 @@ TEST_F(event_store_test, the_first_event_makes_a_file_of_that_one_record)
         EXPECT_EQ(event_current, 1u);
         EXPECT_EQ(new_event_file, 0);
     }
+}
+
+// An event file this user may write but not read (mode 200) cannot be counted, so it is not known
+// to be empty: the first event added is refused with a FILE ERROR instead of replacing the file,
+// whose events are all still there.
+TEST_F(event_store_test, an_event_file_that_cannot_be_read_is_never_replaced_by_one_event)
+{
+    given({"01/01/95 A", "03/01/95 B"});
+    const std::string before = file_bytes();
+    hand_over(drive.path(""));
+    std::filesystem::permissions(drive.path(event_path), std::filesystem::perms::owner_write);
+    RUN_AS_ORDINARY_USER([&] {
+        static int asked;
+        asked = 0;
+        install_fault_handler([](int, int, int, int) {
+            ++asked;
+            return 0;
+        });
+        make_file_names();
+        event = make_event("02/01/95", "new");
+        save_event();
+        EXPECT_EQ(asked, 1) << "the refusal is a FILE ERROR";
+        install_fault_handler(nullptr);
+    });
+    std::filesystem::permissions(drive.path(event_path), std::filesystem::perms::owner_all);
+    EXPECT_EQ(file_bytes(), before);
 }
 
 TEST_F(event_store_test, the_partial_tail_of_a_damaged_file_stays_at_its_end)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,43 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
     }
 }
 
+// What a crash leaves of a replacement cut short, for each file of the family made that way (the
+// main menu's backup copies as well), goes when the family is next opened; another family's stays.
+TEST_F(family_files_test, what_a_crash_left_of_any_replacement_goes_at_the_next_opening)
+{
+    given(std::vector<std::string>{"Able"});
+    for (const char* name : {"contacts.dat", "contacts.evn", "contacts.jnl", "contacts.bkc",
+                             "contacts.bke", "work.bkc"}) {
+        SCOPED_TRACE(name);
+        const std::string leftover = std::string("quillmar/data/") + name + ".qm-Ab12Cd";
+        drive.write(leftover, std::string(1000, 'x'));
+        ASSERT_TRUE(open_family("contacts").opened);
+        EXPECT_EQ(fs::exists(drive.path(leftover)), std::string(name) == "work.bkc");
+    }
+}
+
+// A symlink planted at the journal's name is no rename this program began: the file it points to
+// is neither read as one (its bytes would be shown as names, and could rename events) nor
+// changed, and the link goes without a word.
+TEST_F(family_files_test, a_planted_journal_link_is_not_followed)
+{
+    given(std::vector<std::string>{"Acme", "Bell"});
+    drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
+    std::string intent(100, '\0');
+    std::string old_name = "Acme", new_name = "Bell";
+    old_name.resize(49, ' ');
+    new_name.resize(49, ' ');
+    intent.replace(0, 49, old_name);
+    intent.replace(50, 49, new_name);
+    drive.write("elsewhere", intent);
+    fs::create_symlink(drive.path("elsewhere"), drive.path(journal_path));
+    family_opening opened = open_family("contacts");
+    EXPECT_EQ(opened.journal.outcome, journal_outcome::none);
+    EXPECT_EQ(event_companies(), (names{"Acme", "Bell"}));
+    EXPECT_FALSE(fs::is_symlink(drive.path(journal_path)));
+    EXPECT_EQ(drive.read("elsewhere"), intent);
+}
+
 // Events that could not all be renamed (the event file not writable) keep the journal, and the
 // next opening finishes the rename.
 TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)
@@ -169,6 +207,23 @@ TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)
     family_opening next = open_family("contacts");
     EXPECT_EQ(next.journal.outcome, journal_outcome::finished);
     EXPECT_EQ(event_companies(), (names{"Zeta", "Bell"}));
+}
+
+// A contact file the user once made read-only, and writable again later: the lock file made
+// beside it meanwhile does not keep the family read-only for good.
+TEST_F(family_files_test, a_family_made_writable_again_is_not_held_read_only_by_its_lock_file)
+{
+    given(std::vector<std::string>{"Able"});
+    hand_over(drive.path(""));
+    fs::permissions(drive.path(data_path), fs::perms::owner_read);
+    RUN_AS_ORDINARY_USER([&] {
+        EXPECT_TRUE(open_family("contacts").read_only);
+        family_lock.release();
+        fs::permissions(drive.path(data_path), fs::perms::owner_read | fs::perms::owner_write);
+        family_opening again = open_family("contacts");
+        EXPECT_FALSE(again.read_only);
+        EXPECT_EQ(family_lock.state(), lock_state::held);
+    });
 }
 
 // A family in a directory this user cannot write: opened all the same, read-only, without a lock
@@ -236,5 +291,57 @@ TEST_F(family_files_test, a_family_this_user_cannot_write_opens_read_only)
     EXPECT_EQ(contact_bytes(), before);
     EXPECT_FALSE(fs::exists(drive.path(list_path)));
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.lck")));
+}
+// Something planted where the lock file belongs (a symlink, dangling or not, a directory, a pipe)
+// cannot be locked, so a second copy could not be kept out: the family opens read-only, with
+// nothing made or changed where a link points, instead of being changed without a lock.
+TEST_F(family_files_test, a_lock_file_that_cannot_be_locked_opens_the_family_read_only)
+{
+    struct planted {
+        const char* what;
+        void (*plant)(const fs::path& lock, const fs::path& elsewhere);
+    };
+    const planted cases[] = {
+        {"a symlink to a file elsewhere",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             std::FILE* f = std::fopen(elsewhere.c_str(), "wb");
+             std::fputs("keep", f);
+             std::fclose(f);
+             fs::create_symlink(elsewhere, lock);
+         }},
+        {"a dangling symlink",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere, lock);
+         }},
+        {"a directory", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+        {"a pipe",
+         [](const fs::path& lock, const fs::path&) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }},
+    };
+    for (const planted& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        given(std::vector<std::string>{"Able", "Bell"});
+        const fs::path lock = drive.path("quillmar/data/contacts.lck");
+        const fs::path elsewhere = drive.path("elsewhere");
+        fs::remove_all(lock);
+        fs::remove(elsewhere);
+        c.plant(lock, elsewhere);
+        const bool target_was_there = fs::exists(elsewhere);
+        install_fault_handler(ignore_fault);
+        family_opening opened = open_family("contacts");
+        EXPECT_TRUE(opened.opened);
+        EXPECT_TRUE(opened.read_only) << "changed without the lock that keeps out a second copy";
+        EXPECT_TRUE(opened.lock_unusable);
+        faults_asked = 0;
+        current = 1;
+        EXPECT_FALSE(delete_record());
+        EXPECT_EQ(faults_asked, 1);
+        EXPECT_EQ(stored_companies(), (names{"Able", "Bell"}));
+        EXPECT_EQ(fs::exists(elsewhere), target_was_there);
+        if (target_was_there) {
+            EXPECT_EQ(drive.read("elsewhere"), "keep");
+        }
+        fs::remove_all(lock);
+    }
 }
 }  // namespace

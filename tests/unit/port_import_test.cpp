@@ -19,6 +19,7 @@
 #include "platform/file_lock.h"
 #include "quilport/commands.h"
 #include "quilport/import_merge.h"
+#include "tests/unit/ordinary_user.h"
 #include "tests/unit/port_fixture.h"
 
 namespace fs = std::filesystem;
@@ -212,6 +213,87 @@ TEST_F(port_family, a_family_another_program_holds_is_refused_and_left_as_it_was
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(import_family({exchange_format::csv, paths, (root / "in.txt").string()}), 0);
     ::testing::internal::GetCapturedStdout();
+}
+
+// A contact file this user cannot read, or may only read, is neither taken for an empty family
+// nor replaced by a rename (which needs only the directory's permission): the import is refused
+// and the contacts and their backup stay as they were.
+TEST_F(port_family, a_contact_file_this_user_may_not_read_or_write_is_left_as_it_was)
+{
+    struct row {
+        const char* what;
+        fs::perms mode;
+    };
+    const row rows[] = {
+        {"no permission at all", fs::perms::none},
+        {"read-only", fs::perms::owner_read},
+        {"write-only", fs::perms::owner_write},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string family = file_of(records_named({"Able", "Cole"}));
+        write(paths.contacts(), family);
+        write(paths.backup(), family);
+        write(paths.data_dir + "clients.lck", "");
+        write(root / "in.txt", "Company\r\nZeta\r\n");
+        hand_over(root);
+        fs::permissions(paths.contacts(), r.mode);
+        RUN_AS_ORDINARY_USER([&] {
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            int status = import_family({exchange_format::csv, paths, (root / "in.txt").string()});
+            ::testing::internal::GetCapturedStdout();
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, 2);
+        });
+        fs::permissions(paths.contacts(), fs::perms::owner_all);
+        EXPECT_EQ(read(paths.contacts()), family);
+        EXPECT_EQ(read(paths.backup()), family);
+    }
+}
+
+// A family file this user cannot read exports as a failure, not as an empty family with status 0.
+TEST_F(port_family, a_family_file_this_user_cannot_read_is_no_empty_export)
+{
+    write(paths.contacts(), file_of(records_named({"Able"})));
+    write(paths.events(), std::string(sizeof(e), ' '));
+    hand_over(root);
+    for (const fs::path file : {paths.contacts(), paths.events()})
+        fs::permissions(file, fs::perms::owner_write);
+    RUN_AS_ORDINARY_USER([&] {
+        for (exchange_format format :
+             {exchange_format::csv, exchange_format::vcard, exchange_format::ics}) {
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(export_family({format, paths, (root / "out.txt").string()}), 2);
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(fs::exists(root / "out.txt"));
+        }
+    });
+}
+
+// Symlinks planted in the data directory: the company list is written as a file of its own, never
+// through a link to a file elsewhere; a lock file that is a link cannot hold the lock, so nothing
+// is imported without one.
+TEST_F(port_family, planted_symlinks_are_never_written_through)
+{
+    const std::string family = file_of(records_named({"Able"}));
+    write(paths.contacts(), family);
+    write(root / "elsewhere", "keep");
+    fs::create_symlink(root / "elsewhere", paths.list());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(import(exchange_format::csv, "Company\r\nZeta\r\n"), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read(root / "elsewhere"), "keep");
+    EXPECT_FALSE(fs::is_symlink(paths.list()));
+
+    write(paths.contacts(), family);
+    fs::remove(paths.data_dir + "clients.lck");
+    fs::create_symlink(root / "elsewhere", paths.data_dir + "clients.lck");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import(exchange_format::csv, "Company\r\nZeta\r\n"), 2);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(paths.contacts()), family);
+    EXPECT_EQ(read(root / "elsewhere"), "keep");
 }
 
 TEST_F(port_family, import_keeps_a_partial_record_at_the_end_of_a_damaged_file)

@@ -4,14 +4,11 @@
 
 #include "core/settings_slots.h"
 #include "platform/console.h"
-#include "platform/keys.h"
 #include "pop/pop.h"
 #include "quillmar/families/family_list.h"
 #include "quillmar/families/family_picker.h"
 #include "quillmar/families/family_switch.h"
 #include "quillmar/fields/entry.h"
-#include "quillmar/help.h"
-#include "quillmar/state.h"
 
 namespace {
 constexpr int name_length = 8;
@@ -58,12 +55,9 @@ std::string choose_family(family_picker& picker)
         gotoxy(field_col, field_row);
         int key;
         int scan_code = read_scan(key);
-        if (key == 0) {
-            if (scan_code == scan::f1)
-                help();
-            else if (move_selection(picker, scan_code))
-                draw_family_rows(picker);
-        } else if (key == 27) {
+        if (picker_key(picker, key, scan_code))
+            continue;
+        if (key == 27) {
             return "";
         } else if (key == 13) {
             if (picker.n > 0)
@@ -87,15 +81,9 @@ int enter_file_name(char* input, int k1)
 
 void change_data_family()
 {
-    list_data_families();
-    family_picker picker{get_families(), list_row};
-    int caller_help = help_scr;
-    help_scr = 34;
-    draw_select_window();
-    draw_family_rows(picker);
-    std::string chosen = choose_family(picker);
-    help_scr = caller_help;
-    clear_pop();
+    std::string chosen;
+    run_family_window(list_row, 34, draw_select_window,
+                      [&](family_picker& picker) { chosen = choose_family(picker); });
     // After the window, so that a notice about the family stands over the menu.
     if (is_family_name(chosen))
         switch_family(chosen);

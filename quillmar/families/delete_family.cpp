@@ -15,7 +15,6 @@
 #include "quillmar/families/family_picker.h"
 #include "quillmar/families/family_switch.h"
 #include "quillmar/forms/family_notice.h"
-#include "quillmar/help.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
 
@@ -75,6 +74,26 @@ void in_use_notice(const std::string& name)
         "of Quillmar. Nothing has been deleted."};
     family_notice(lines, 2);
 }
+
+// Until Esc, or Enter on a family: then, after a Y, its files go while the window still stands.
+void choose_and_delete(family_picker& picker)
+{
+    for (;;) {
+        hide();
+        int key;
+        int scan_code = read_scan(key);
+        if (picker_key(picker, key, scan_code))
+            continue;
+        if (key == 27)
+            return;
+        if (key == 13 && picker.n > 0) {
+            std::string name = selected_family(picker);
+            if (confirm_delete() && is_family_name(name))
+                remove_family_files(name);
+            return;
+        }
+    }
+}
 }  // namespace
 
 void remove_family_files(const std::string& name)
@@ -108,30 +127,5 @@ void remove_family_files(const std::string& name)
 
 void delete_data_family()
 {
-    list_data_families();
-    family_picker picker{get_families(), list_row};
-    int caller_help = help_scr;
-    help_scr = 35;
-    draw_delete_window();
-    draw_family_rows(picker);
-    for (;;) {
-        hide();
-        int key;
-        int scan_code = read_scan(key);
-        if (key == 0) {
-            if (scan_code == scan::f1)
-                help();
-            else if (move_selection(picker, scan_code))
-                draw_family_rows(picker);
-        } else if (key == 27) {
-            break;
-        } else if (key == 13 && picker.n > 0) {
-            std::string name = selected_family(picker);
-            if (confirm_delete() && is_family_name(name))
-                remove_family_files(name);
-            break;
-        }
-    }
-    help_scr = caller_help;
-    clear_pop();
+    run_family_window(list_row, 35, draw_delete_window, choose_and_delete);
 }

@@ -5,7 +5,10 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/video.h"
+#include "pop/pop.h"
 #include "quillmar/families/family_list.h"
+#include "quillmar/help.h"
+#include "quillmar/state.h"
 
 namespace {
 constexpr int rows_shown = 5;
@@ -67,8 +70,33 @@ bool move_selection(family_picker& picker, int scan_code)
 
 std::string selected_family(const family_picker& picker)
 {
-    std::vector<std::string> record = read_families(picker.c, 1);
-    if (picker.n < 1 || record.empty())
+    std::vector<std::string> rows = read_families(picker.c, 1);
+    if (picker.n < 1 || rows.empty())
         return "";
-    return record[0].substr(0, record[0].find(' '));
+    return rows[0].substr(0, rows[0].find(' '));
+}
+
+bool picker_key(family_picker& picker, int key, int scan_code)
+{
+    if (key != 0)
+        return false;
+    if (scan_code == scan::f1)
+        help();
+    else if (move_selection(picker, scan_code))
+        draw_family_rows(picker);
+    return true;
+}
+
+void run_family_window(int list_row, int help_page, void (*draw_window)(),
+                       const std::function<void(family_picker&)>& body)
+{
+    list_data_families();
+    family_picker picker{get_families(), list_row};
+    int caller_help = help_scr;
+    help_scr = help_page;
+    draw_window();
+    draw_family_rows(picker);
+    body(picker);
+    help_scr = caller_help;
+    clear_pop();
 }

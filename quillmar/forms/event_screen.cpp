@@ -131,11 +131,17 @@ uint32_t find_event_contact()
 
 void not_in_database_notice(bool help_allowed)
 {
+    line_notice("Company not in database!", help_allowed);
+}
+
+void line_notice(const char* text, bool help_allowed)
+{
     status(1, 7, "@0@                            Press a key to continue");
     status(73, 7, "@4@F1 @1@Help");
     pop_up(27, 13, 26, 1, 4, 12, 1);
     set_text_color(15);
-    cputs("\n\r Company not in database!");
+    cputs("\n\r ");
+    cputs(text);
     gotoxy(1, 1);
     set_attr(0x44);
     putch(' ');

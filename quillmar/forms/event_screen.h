@@ -18,6 +18,9 @@ uint32_t find_event_contact();
 // The red "Company not in database!" box with its legend, until a key; F1 shows the help page
 // first when `help_allowed`.
 void not_in_database_notice(bool help_allowed);
+// The red one-line box of `text` (at most 24 characters) with the "Press a key to continue" legend,
+// until a key; F1 shows the help page first when `help_allowed`.
+void line_notice(const char* text, bool help_allowed);
 // Reads a whole key as read_scan does, but F1 first shows the help page and the key after it
 // is the answer.
 int read_answer(int& key);

@@ -193,21 +193,7 @@ void print_run(const label_layout& layout, uint32_t first, uint32_t last)
 
 // A family without contacts has no label to print: it says so instead of printing whatever
 // contact was loaded last.
-void no_contacts_notice()
-{
-    status(1, 7, "@0@                            Press a key to continue");
-    status(73, 7, "@4@F1 @1@Help");
-    pop_up(27, 13, 26, 1, 4, 12, 1);
-    set_text_color(15);
-    cputs("\n\r There are no contacts!");
-    gotoxy(1, 1);
-    set_attr(0x44);
-    putch(' ');
-    hide();
-    int key;
-    read_answer(key);
-    clear_pop();
-}
+void no_contacts_notice() { line_notice("There are no contacts!", true); }
 }  // namespace
 
 void print_labels()

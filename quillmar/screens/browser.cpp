@@ -14,6 +14,7 @@
 #include "quillmar/help.h"
 #include "quillmar/print/envelope.h"
 #include "quillmar/screens/contact_form.h"
+#include "quillmar/screens/empty_family.h"
 #include "quillmar/screens/todays_events.h"
 #include "quillmar/state.h"
 #include "quillmar/store/check_delete.h"
@@ -57,19 +58,7 @@ bool wait_for_first_contact()
     set_text_color(15);
     cputs("There are no contacts!");
     hide();
-    while (new_data_file == 1) {
-        help_scr = 13;
-        hide();
-        int key;
-        int scan_code = read_scan(key);
-        if (key == 27)
-            return false;
-        if (scan_code == scan::f1)
-            help();
-        else if (scan_code == scan::f4)
-            add_rec();
-    }
-    return true;
+    return wait_for_first_record(new_data_file, 13, add_rec);
 }
 
 // The record at `current`: company, street and counter always; the rest only when no key is

@@ -15,32 +15,20 @@
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
 #include "quillmar/print/envelope.h"
+#include "quillmar/screens/empty_family.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
 
 namespace {
-// The screen of a family without events; false when the user left with Esc.
-bool wait_for_first_event()
+// The screen of a family without events, drawn again after each key.
+void draw_no_events()
 {
-    while (new_event_file == 1) {
-        help_scr = 3;
-        gotoxy(20, 10);
-        set_attr(0x7F);
-        cputs("There are no events!");
-        status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add Event");
-        status(73, 7, "@4@F1 @1@Help");
-        hide();
-        int key;
-        int scan_code = read_scan(key);
-        if (key == 27)
-            return false;
-        if (scan_code == scan::f1)
-            help();
-        else if (scan_code == scan::f4)
-            add_event();
-    }
-    return true;
+    gotoxy(20, 10);
+    set_attr(0x7F);
+    cputs("There are no events!");
+    status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add Event");
+    status(73, 7, "@4@F1 @1@Help");
 }
 
 // One key of the list; false when the user leaves.
@@ -70,7 +58,7 @@ void edit_events()
     help_scr = 2;
     pop_up(10, 4, 60, 18, 7, 14, 2);
     draw_event_heading("VIEW/EDIT EVENTS -\n\r");
-    if (!wait_for_first_event()) {
+    if (!wait_for_first_record(new_event_file, 3, add_event, draw_no_events)) {
         clear_pop();
         return;
     }

@@ -73,10 +73,7 @@ TEST_F(entry_test, shared_keys_edit_the_buffer_and_the_cells_alike)
         field_buffer field(row.start, row.max);
         show_at(left, top, field.value(), rest_attr);
         EXPECT_EQ(edit(field, row.keys), -1);
-        EXPECT_EQ(field.value(), padded(row.text, row.max));
-        EXPECT_TRUE(field.intact());
-        EXPECT_EQ(cursor(row.max), row.cursor);
-        EXPECT_EQ(text_at(left, top, row.max), padded(row.text, row.max));
+        expect_field(field, left, top, row.text, row.cursor);
     }
 }
 
@@ -87,13 +84,10 @@ TEST_F(entry_test, code_page_letters_go_in_as_their_bytes)
     field_buffer field("ab", 6);
     show_at(left, top, field.value(), rest_attr);
     EXPECT_EQ(edit(field, "{Right}\x82\xe9\xa5"), -1);
-    EXPECT_EQ(field.value(), padded("a\x82\xe9\xa5"
-                                    "b",
-                                    6));
-    EXPECT_EQ(cursor(6), 4);
-    EXPECT_EQ(text_at(left, top, 6), padded("a\x82\xe9\xa5"
-                                            "b",
-                                            6));
+    expect_field(field, left, top,
+                 "a\x82\xe9\xa5"
+                 "b",
+                 4);
 }
 
 TEST_F(entry_test, typing_follows_the_mode_and_the_case_rules)
@@ -136,10 +130,7 @@ TEST_F(entry_test, typing_follows_the_mode_and_the_case_rules)
         field_buffer field(r.start, r.max);
         show_at(left, top, field.value(), rest_attr);
         EXPECT_EQ(edit(field, r.keys), -1);
-        EXPECT_EQ(field.value(), padded(r.text, r.max));
-        EXPECT_TRUE(field.intact());
-        EXPECT_EQ(cursor(r.max), r.cursor);
-        EXPECT_EQ(text_at(left, top, r.max), padded(r.text, r.max));
+        expect_field(field, left, top, r.text, r.cursor);
     }
 }
 

@@ -3,20 +3,18 @@
 // holds afterwards.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "core/family_guard.h"
-#include "platform/file_lock.h"
 #include "quillmar/families/family_list.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
+#include "tests/screen/other_copy.h"
 #include "tests/screen/screen_fixture.h"
 
 // One record of the families file: the name blank-padded to 49 characters, CR LF.
@@ -35,45 +33,29 @@ inline std::string family_records(const std::vector<std::string>& names)
     return bytes;
 }
 
-// Another copy of Quillmar on the family `name`: a child process that takes the family's lock
-// and holds it until this object goes.
-class other_copy {
-public:
-    explicit other_copy(const char* name)
-    {
-        if (pipe(ready_) != 0 || pipe(done_) != 0)
-            return;
-        child_ = fork();
-        if (child_ == 0) {
-            close(done_[1]);  // so that the parent closing its end is the end of the pipe
-            file_lock lock;
-            char byte = lock_family(lock, data_dir, name) == lock_state::held ? 'y' : 'n';
-            (void)!write(ready_[1], &byte, 1);
-            (void)!read(done_[0], &byte, 1);
-            _exit(0);
-        }
-        close(done_[0]);
-        done_[0] = -1;
-        char byte = 'n';
-        (void)!read(ready_[0], &byte, 1);
-        holds = byte == 'y';
-    }
-    ~other_copy()
-    {
-        for (int fd : {ready_[0], ready_[1], done_[0], done_[1]})
-            close(fd);
-        if (child_ > 0)
-            waitpid(child_, nullptr, 0);
-    }
-    other_copy(const other_copy&) = delete;
-    other_copy& operator=(const other_copy&) = delete;
-
-    bool holds = false;  // it got the lock: no other program held it
-
-private:
-    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
-    pid_t child_ = -1;
+// Where the program stands in its family: the counts and current numbers of contacts and events.
+struct family_position {
+    uint32_t total, current;
+    int new_data_file;
+    uint32_t event_total, event_current;
+    int new_event_file;
+    bool operator==(const family_position&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const family_position& at)
+{
+    return out << "contact " << at.current << "/" << at.total << " (new " << at.new_data_file
+               << "), event " << at.event_current << "/" << at.event_total << " (new "
+               << at.new_event_file << ")";
+}
+
+inline family_position position_now()
+{
+    return {total, current, new_data_file, event_total, event_current, new_event_file};
+}
+
+// A family without contacts or events, at record 1 of each.
+inline constexpr family_position empty_family{0, 1, 1, 0, 1, 1};
 
 class family_test : public screen_test {
 protected:

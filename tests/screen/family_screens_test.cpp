@@ -82,6 +82,15 @@ protected:
     }
     static void run_select() { change_data_family(); }
     static void run_delete() { delete_data_family(); }
+
+    // Whether `text` stands on one of the rows above the status line.
+    static bool on_screen(const std::string& text)
+    {
+        for (int row = 1; row <= 24; ++row)
+            if (text_at(1, row, 80).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(family_screens_test, the_select_window_waits_in_its_name_field)
@@ -211,13 +220,8 @@ TEST_F(family_screens_test, a_family_another_copy_holds_is_not_switched_to)
     ASSERT_TRUE(second.holds);
     type_keys(keys, "{Enter}");
     keys.then([&] {
-            bool found = false;
-            for (int row = 1; row <= 24; ++row)
-                found = found || text_at(1, row, 80)
-                                         .find(
-                                             "The data file CLIENTS is in use by "
-                                             "another copy") != std::string::npos;
-            EXPECT_TRUE(found) << "the notice";
+            EXPECT_TRUE(on_screen("The data file CLIENTS is in use by another copy"))
+                << "the notice";
             EXPECT_EQ(pop_num, 1) << "over the menu, the select window closed";
         })
         .key('x');
@@ -242,11 +246,7 @@ TEST_F(family_screens_test, typing_a_new_name_starts_an_empty_family)
         .key(13);
     play(run_select);
     EXPECT_STREQ(family, "PROJECTS");
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(event_total, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_EQ(new_event_file, 1);
-    EXPECT_EQ(current, 1u);
+    EXPECT_EQ(position_now(), empty_family);
     EXPECT_EQ(family_files(), std::set<std::string>({"contacts.dat", "projects.lck"}));
 
     // Its first contact makes its file, in lower case.
@@ -404,12 +404,7 @@ TEST_F(family_screens_test, deleting_the_family_in_use_leaves_it_current_empty_a
     type_keys(keys, "{Enter}y");
     play(run_delete);
     EXPECT_STREQ(family, "contacts");
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(event_total, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_EQ(new_event_file, 1);
-    EXPECT_EQ(current, 1u);
-    EXPECT_EQ(event_current, 1u);
+    EXPECT_EQ(position_now(), empty_family);
     EXPECT_EQ(family_files(), std::set<std::string>({"contacts.lck", "zeta.dat"}));
     other_copy second("contacts");
     EXPECT_FALSE(second.holds) << "the lock went with the files";
@@ -424,13 +419,8 @@ TEST_F(family_screens_test, a_family_another_copy_holds_is_not_deleted)
     ASSERT_TRUE(second.holds);
     type_keys(keys, "{Enter}y");
     keys.then([&] {
-            bool found = false;
-            for (int row = 1; row <= 24; ++row)
-                found = found || text_at(1, row, 80)
-                                         .find(
-                                             "The data file CLIENTS is in use by "
-                                             "another copy") != std::string::npos;
-            EXPECT_TRUE(found) << "the notice";
+            EXPECT_TRUE(on_screen("The data file CLIENTS is in use by another copy"))
+                << "the notice";
         })
         .key('x');
     play(run_delete);
@@ -484,13 +474,7 @@ TEST_F(family_screens_test, f1_shows_each_screens_help_page)
         fresh_keys();
         std::string under;
         keys.then([&] { under = all_cells(); }).ext(scan::f1);
-        keys.then([&] {
-                bool found = false;
-                for (int row = 1; row <= 24 && !found; ++row)
-                    found = text_at(1, row, 80).find(r.title) != std::string::npos;
-                EXPECT_TRUE(found);
-            })
-            .key(27);
+        keys.then([&] { EXPECT_TRUE(on_screen(r.title)); }).key(27);
         keys.then([&] { EXPECT_EQ(all_cells(), under); }).key(27);
         play(r.screen);
         EXPECT_TRUE(returned);

@@ -112,6 +112,18 @@ inline int cursor_index(int left, int top, int line, int max)
     return (wherey() - top) * line + wherex() - left;
 }
 
+// After an edit that left the editor waiting on a single-row field at (left, top): the buffer
+// and the cells both hold `text`, the guard bytes behind the buffer are whole, and the cursor
+// stands at index `cursor_at`.
+inline void expect_field(const field_buffer& field, int left, int top, const std::string& text,
+                         int cursor_at)
+{
+    EXPECT_EQ(field.value(), padded(text, field.max));
+    EXPECT_TRUE(field.intact());
+    EXPECT_EQ(cursor_index(left, top, field.max, field.max), cursor_at);
+    EXPECT_EQ(screen_text(left, top, field.max), padded(text, field.max));
+}
+
 // Draws `text` at window position (left, top) in `attr`, as a caller shows a value at rest.
 inline void show_at(int left, int top, std::string_view text, int attr)
 {

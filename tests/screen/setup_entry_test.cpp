@@ -40,10 +40,7 @@ TEST_F(setup_entry_test, shared_keys_edit_the_buffer_and_the_cells_alike)
         field_buffer field(row.start, row.max);
         show_at(left, top, field.value(), 0x78);
         EXPECT_EQ(edit(field, row.keys), -1);
-        EXPECT_EQ(field.value(), padded(row.text, row.max));
-        EXPECT_TRUE(field.intact());
-        EXPECT_EQ(cursor(row.max), row.cursor);
-        EXPECT_EQ(screen_text(left, top, row.max), padded(row.text, row.max));
+        expect_field(field, left, top, row.text, row.cursor);
     }
 }
 

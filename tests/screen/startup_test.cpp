@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/password.h"
 #include "platform/keys.h"
 #include "quillmar/menu.h"
@@ -15,6 +12,7 @@
 #include "screen_fixture.h"
 #include "tests/screen/contact_builder.h"
 #include "tests/screen/event_fixture.h"
+#include "tests/screen/other_copy.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace {
@@ -208,19 +206,8 @@ TEST_F(startup_test, a_family_another_copy_holds_is_refused_at_start_up)
 {
     const std::string contacts(431, 'x');
     drive.write("quillmar/data/contacts.dat", contacts);
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t other = fork();
-    if (other == 0) {
-        char byte = open_family("contacts").opened ? 'y' : 'n';
-        (void)!write(ready[1], &byte, 1);
-        (void)!read(done[0], &byte, 1);
-        _exit(0);
-    }
-    char opened_there = 0;
-    ASSERT_EQ(read(ready[0], &opened_there, 1), 1);
-    ASSERT_EQ(opened_there, 'y');
+    other_copy other([](file_lock&) { return open_family("contacts").opened; });
+    ASSERT_TRUE(other.holds);
 
     keys.key(' ');
     EXPECT_EQ(play(quillmar_main), 1);
@@ -231,13 +218,10 @@ TEST_F(startup_test, a_family_another_copy_holds_is_refused_at_start_up)
     EXPECT_EQ(drive.read("quillmar/data/contacts.dat"), contacts);
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc"))) << "no main-menu pass";
 
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    waitpid(other, nullptr, 0);
+    other.end();
     keys = headless_backend();
     keys.key(' ').then([] { EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU"); }).key(27);
     EXPECT_EQ(play(quillmar_main), 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        close(fd);
 }
 
 // A data directory that is not there (an install by cmake --install alone) is made at start-up;

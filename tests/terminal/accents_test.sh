@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 data="$work/c/quillmar/data"
 make_drive
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 keys 1
 wait_for "There are no contacts!"
 keys F4

@@ -8,49 +8,12 @@ source "$(dirname "$0")/lib.sh"
 
 data="$work/c/quillmar/data"
 
-# Waits up to 10 seconds for a file to reach a size in bytes.
-wait_size() {
-  for _ in $(seq 100); do
-    [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "$(basename "$1") never reached $2 bytes"
-}
-
-# Waits up to 10 seconds for a text to leave the screen.
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still showing: $1"
-}
-
-# A record field: the text, blanks up to `width` characters, then the NUL.
-field() { printf "%-${2}s\\0" "$1"; }
-
-# A contact record from its 14 field texts, in the order of the record.
-contact_record() {
-  local widths=(49 49 21 2 10 14 49 14 14 12 12 12 12 147) k=0 text
-  for text in "$@"; do
-    field "$text" "${widths[k]}"
-    k=$((k + 1))
-  done
-}
-
 # An event record: date text, company, message.
 event_record() { field "$1" 12; field "$2" 49; field "$3" 58; }
 
-expect_file() {
-  cmp -s "$1" "$2" || fail "$(basename "$1") differs from what was typed:
-$(cmp -l "$1" "$2" 2>&1 | head -5 || true)"
-}
-
 make_drive
 start "faketime '2026-03-10 10:00:00' ./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 screen | head -1 | grep -qF "03/10/26 Tue" || fail "the title bar does not show the fixed day"
 
 echo "case: a contact with a next date of today, its event stored from the offered form"

@@ -7,42 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 data="$work/c/quillmar/data"
 
-wait_size() {
-  for _ in $(seq 100); do
-    [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "$(basename "$1") never reached $2 bytes"
-}
-
-# A contact record with only its company: 14 blank-padded fields, each ending in a NUL.
-contact_record() {
-  local widths=(49 49 21 2 10 14 49 14 14 12 12 12 12 147) k
-  printf "%-49s\\0" "$1"
-  for k in $(seq 1 13); do printf "%-${widths[k]}s\\0" ""; done
-}
-
 family_record() { printf '%-49s\r\n' "$1"; }
-
-# A second copy of the contact manager in a session of its own, and readers for it.
-start_second() {
-  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
-    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
-}
-second_screen() { tmux -L "$socket" capture-pane -p -t second; }
-wait_for_second() {
-  for _ in $(seq 100); do
-    second_screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- second copy ---" >&2; second_screen >&2
-  fail "the second copy never showed: $1"
-}
-
-expect_file() {
-  cmp -s "$1" "$2" || fail "$(basename "$1") is not as expected:
-$(cmp "$1" "$2" 2>&1 || true)"
-}
 
 expect_listing() {
   local listed
@@ -56,9 +21,7 @@ contact_record "Old Friend" > "$data/contacts.dat"
 cp "$data/contacts.dat" "$work/old.dat"
 
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 
 echo "case: a new family typed on the select screen"
 keys 5

@@ -6,28 +6,11 @@ source "$(dirname "$0")/lib.sh"
 
 data="$work/c/quillmar/data"
 
-# A second copy in a session of its own, and readers for it.
-start_second() {
-  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
-    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
-}
-second_screen() { tmux -L "$socket" capture-pane -p -t second; }
-wait_for_second() {
-  for _ in $(seq 100); do
-    second_screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- second copy ---" >&2; second_screen >&2
-  fail "the second copy never showed: $1"
-}
-
 make_drive
 printf '%-49s\0%381s' "Acme Tools" "" > "$data/contacts.dat"  # one contact, 431 bytes
 cp "$data/contacts.dat" "$work/before.dat"
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 
 echo "case: a second copy on the same family"
 start_second

@@ -26,19 +26,86 @@ start() {
     "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' $*; echo ENDED-\$?; sleep 60"
 }
 
+# The shell text that runs a command and then saves the terminal's modes for
+# expect_terminal_modes; its exit status stays the command's.
+saving_modes() { printf '%s' "$*; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"; }
+
+# Fails unless the terminal was given back in canonical mode with echo; $1 names the case.
+expect_terminal_modes() {
+  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
+    fail "${1:+$1: }terminal modes not restored: $(cat "$work/stty.txt")"
+}
+
 stop() { tmux -L "$socket" kill-server 2>/dev/null || true; }
 
 keys() { tmux -L "$socket" send-keys -t t "$@"; }
-screen() { tmux -L "$socket" capture-pane -p -t t; }
+screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
+screen() { screen_of t; }
 screen_colours() { tmux -L "$socket" capture-pane -p -e -t t; }
 
-# Waits up to 10 seconds for a text on the screen.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
+# True when the text is on the screen of the session or window $2 (the first one without it).
+showing() { screen_of "${2:-t}" | grep -qF -- "$1"; }
+not_showing() { ! showing "$@"; }
+
+# Runs a command every tenth of a second until it succeeds, at most $1 times; false when it
+# never did.
+poll() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
     sleep 0.1
   done
-  fail "never saw: $1"
+  return 1
+}
+
+# Waits up to 10 seconds for a text on the screen.
+wait_for() { poll 100 showing "$1" || fail "never saw: $1"; }
+
+# Waits up to 10 seconds for a text to leave the screen.
+wait_gone() { poll 100 not_showing "$1" || fail "still showing: $1"; }
+
+# The title screen passed with a key, and the main menu there.
+to_main_menu() {
+  wait_for "Press a key to proceed."
+  keys Space
+  wait_for "MAIN MENU"
+}
+
+# A second copy of the contact manager in a session of its own, and readers for it.
+start_second() {
+  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
+    "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
+}
+second_screen() { screen_of second; }
+wait_for_second() {
+  poll 100 showing "$1" second && return 0
+  echo "--- second copy ---" >&2; second_screen >&2
+  fail "the second copy never showed: $1"
+}
+
+has_size() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
+
+# Waits up to 10 seconds for a file to reach a size in bytes.
+wait_size() {
+  poll 100 has_size "$1" "$2" ||
+    fail "$(basename "$1") never reached $2 bytes (it has $(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
+}
+
+# Fails unless file $1 holds the bytes of file $2, showing the first bytes that differ.
+expect_file() {
+  cmp -s "$1" "$2" || fail "$(basename "$1") is not as expected:
+$(cmp -l "$1" "$2" 2>&1 | head -5 || true)"
+}
+
+# A record field: the text, blanks up to `width` characters, then the NUL.
+field() { printf "%-${2}s\\0" "$1"; }
+
+# A contact record from its field texts, in the order of the record; the fields not given are
+# blank.
+contact_record() {
+  local widths=(49 49 21 2 10 14 49 14 14 12 12 12 12 147) texts=("$@") k
+  for k in "${!widths[@]}"; do field "${texts[k]:-}" "${widths[k]}"; done
 }
 
 # Writes `text` over the program file at byte `offset`.

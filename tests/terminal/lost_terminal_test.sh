@@ -19,10 +19,7 @@ ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/nu
 # program went on reading an end of input for ever.
 close_terminal_and_expect_end() {
   stop
-  for _ in $(seq 50); do
-    ended "$pid" && return 0
-    sleep 0.1
-  done
+  poll 50 ended "$pid" && return 0
   kill -KILL "$pid" 2>/dev/null || true
   echo "FAIL: the program outlived its terminal ($1)" >&2
   exit 1
@@ -42,9 +39,7 @@ close_terminal_and_expect_end "title screen"
 
 echo "case: terminal closed in the main menu"
 start_program
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 close_terminal_and_expect_end "main menu"
 
 echo "case: terminal closed in a FILE ERROR window"
@@ -64,14 +59,13 @@ rm -f "$data"/*
 
 echo "case: shrunk and grown back without a key"
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 before=$(screen_colours)
 tmux -L "$socket" resize-window -t t -x 60 -y 20
 wait_for "Please make the terminal at least 80 x 25."
 tmux -L "$socket" resize-window -t t -x 80 -y 25
-for _ in $(seq 100); do [ "$(screen_colours)" = "$before" ] && break; sleep 0.1; done
+colours_back() { [ "$(screen_colours)" = "$before" ]; }
+poll 100 colours_back || true
 [ "$(screen_colours)" = "$before" ] ||
   fail "cells differ after growing back: $(diff <(echo "$before") <(screen_colours) | head -5)"
 keys 1  # the first key after the resize is the user's, not swallowed by it

@@ -8,30 +8,8 @@ source "$(dirname "$0")/lib.sh"
 data="$work/c/quillmar/data"
 prn="$work/prn.txt"
 
-# Waits up to 10 seconds for a file to reach a size in bytes.
-wait_size() {
-  for _ in $(seq 100); do
-    [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "$(basename "$1") never reached $2 bytes (it has $(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
-}
-
-field() { printf "%-${2}s\\0" "$1"; }
-contact_record() {
-  local widths=(49 49 21 2 10 14 49 14 14 12 12 12 12 147) k=0 text
-  for text in "$@"; do
-    field "$text" "${widths[k]}"
-    k=$((k + 1))
-  done
-}
 pad() { printf "%-${2}s" "$1"; }
 rule() { local k; for k in $(seq "$1"); do printf '\304'; done; }
-
-expect_file() {
-  cmp -s "$1" "$2" || fail "$(basename "$1") differs from what was printed:
-$(cmp -l "$1" "$2" 2>&1 | head -5 || true)"
-}
 
 make_drive
 {
@@ -46,9 +24,7 @@ patch "$work/c/quillmar/quillmar.exe" 95101 "WA"
 patch "$work/c/quillmar/quillmar.exe" 95104 "98368"
 
 start "HOME='$work' QUILLMAR_PRN='$prn' faketime '2026-03-10 10:00:00' ./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 
 echo "case: the contact list from the print menu"
 keys 4
@@ -112,10 +88,8 @@ dismiss_device_errors() {
 echo "case: a printer command that exits at once"
 for command in "exit 1" "false"; do
   socket="$socket-${command% *}"  # a server of its own: the one before may still be going down
-  start "HOME='$work' QUILLMAR_PRN='|$command' ./quillmar.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
-  wait_for "Press a key to proceed."
-  keys Space
-  wait_for "MAIN MENU"
+  start "$(saving_modes "HOME='$work' QUILLMAR_PRN='|$command' ./quillmar.exe")"
+  to_main_menu
   keys 4
   wait_for "PRINT MENU"
   keys 1
@@ -129,8 +103,7 @@ for command in "exit 1" "false"; do
   wait_for "MAIN MENU"
   keys Escape
   wait_for "ENDED-0"
-  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-    fail "$command: terminal modes not restored: $(cat "$work/stty.txt")"
+  expect_terminal_modes "$command"
   stop
 done
 echo "PASS"

@@ -17,7 +17,7 @@ make_checker_drive() {
 
 # The checker after a line of the shell's own; its status and the terminal modes are kept.
 start_checker() {
-  start "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} ./quilnote.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+  start "$(saving_modes "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} ./quilnote.exe")"
   wait_for "Should I run Quillmar now? (Y/N)"
   screen | grep -qF "care of in the file contacts." || fail "the prompt does not name the family"
   screen | sed -n 8p | grep -qF "Q u i l l m a r -- Event Checker" || fail "the window is not at row 8"
@@ -25,19 +25,15 @@ start_checker() {
 
 # Waits up to 20 seconds for the checker's run to end.
 wait_ended() {
-  for _ in $(seq 200); do
-    screen | grep -qF "ENDED-" && break
-    sleep 0.1
-  done
-  screen | grep -qF "ENDED-$1" || fail "did not end with status $1"
+  poll 200 showing "ENDED-" || true
+  showing "ENDED-$1" || fail "did not end with status $1"
 }
 
 terminal_as_before() {
   screen | grep -qF "Event Checker" && fail "the window is still on the screen"
   screen | grep -qF "BEFORE-LINE" || fail "the line before the checker is gone"
   screen | grep -qF "Checking contacts.evn" || fail "the checker's own lines are gone"
-  grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-    fail "terminal modes not restored: $(cat "$work/stty.txt")"
+  expect_terminal_modes
 }
 
 for answer in n Escape; do
@@ -81,9 +77,7 @@ echo "case: Y starts the contact manager, and the terminal is clean after both e
 make_checker_drive
 start_checker
 keys y
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 keys Escape
 wait_ended 0
 terminal_as_before

@@ -8,9 +8,7 @@ data="$work/c/quillmar/data"
 make_drive
 printf 'Company\r\nNew Company\r\n' > "$work/in.csv"
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 
 set +e
 "$QUILPORT_EXE" import csv "$work/in.csv" -d "$data" -f contacts >/dev/null 2>"$work/err"

@@ -9,13 +9,7 @@ program_dir="$work/c/quillmar"
 
 # A server that was just killed may still be on its way out, and a new session then fails with
 # "server exited unexpectedly": start again until the session is there.
-start_program() {
-  for _ in $(seq 50); do
-    start "$@" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "no tmux session for: $*"
-}
+start_program() { poll 50 start "$@" 2>/dev/null || fail "no tmux session for: $*"; }
 
 install_programs() { bash "$SOURCE_DIR/scripts/install.sh" "$BUILD_DIR" "$program_dir" "$@"; }
 
@@ -55,7 +49,7 @@ stop
 echo "case: round trip through the data directory and the family"
 rm -rf "$work/c"
 install_programs
-start_program "./setup.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+start_program "$(saving_modes ./setup.exe)"
 wait_for "SETUP -- Menu"
 screen_colours | sed -n 1p | grep -q $'\e\\[37m\e\\[44m▒▒▒' || fail "no blue desktop"
 keys 2
@@ -76,8 +70,7 @@ wait_for "VIEW CURRENT SETUP -- Program Options"
 screen | grep -qF 'Data Directory: c:\books\' || fail "the view does not show the new directory"
 keys Escape
 save_and_leave
-grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-  fail "terminal modes not restored: $(cat "$work/stty.txt")"
+expect_terminal_modes
 [ "$(slot quillmar.exe 97019 57)" = "$(padded 'c:\books\' 57)" ] || fail "data_dir not saved"
 [ "$(slot quillmar.exe 94775 8)" = "shop    " ] || fail "family not saved"
 [ "$(slot quilnote.exe 20433 80)" = "$(padded 'c:\quillmar\quillmar.exe' 80)" ] ||
@@ -85,9 +78,7 @@ grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work
 mkdir -p "$work/c/books"
 head -c 862 /dev/urandom >"$work/c/books/shop.dat"
 start_program "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 cmp -s "$work/c/books/shop.dat" "$work/c/books/shop.bkc" || fail "the manager did not open shop"
 [ ! -e "$program_dir/data/contacts.bkc" ] || fail "the manager used the old family"
 keys 0
@@ -145,19 +136,11 @@ install_programs
 head -c 862 /dev/urandom >"$program_dir/data/contacts.dat"
 head -c 431 /dev/urandom >"$program_dir/data/other.dat"
 start_program "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 tmux -L "$socket" new-window -t t -d -n setup \
   "cd '$program_dir' && QUILLMAR_DRIVE_C='$work/c' ./setup.exe; echo ENDED-\$?; sleep 60"
 setup_keys() { tmux -L "$socket" send-keys -t t:setup "$@"; }
-setup_wait_for() {
-  for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t t:setup | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "setup never showed: $1"
-}
+setup_wait_for() { poll 100 showing "$1" t:setup || fail "setup never showed: $1"; }
 setup_wait_for "SETUP -- Menu"
 setup_keys 2
 setup_wait_for "CHANGE SETUP -- Program Options"
@@ -174,16 +157,14 @@ setup_wait_for "ENDED-0"
 [ "$(slot quillmar.exe 94775 8)" = "other   " ] || fail "family not saved"
 rm "$program_dir/data/contacts.bkc"
 keys x  # each pass of the menu refreshes the backup of the family it started with
-for _ in $(seq 50); do [ -e "$program_dir/data/contacts.bkc" ] && break; sleep 0.1; done
+poll 50 test -e "$program_dir/data/contacts.bkc" || true
 [ -e "$program_dir/data/contacts.bkc" ] || fail "the running manager stopped refreshing its family"
 [ ! -e "$program_dir/data/other.bkc" ] || fail "the running manager took the saved family"
 keys 0
 wait_for "ENDED-0"
 stop
 start_program "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 cmp -s "$program_dir/data/other.dat" "$program_dir/data/other.bkc" ||
   fail "the next start did not take the saved family"
 keys 0

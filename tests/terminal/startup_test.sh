@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 echo "case: start, help, end"
 make_drive
-start "./quillmar.exe; status=\$?; stty -a > '$work/stty.txt'; (exit \$status)"
+start "$(saving_modes ./quillmar.exe)"
 wait_for "Press a key to proceed."
 screen | grep -qF "Q u i l l m a r (tm)" || fail "no title window"
 # The desktop pattern is light grey on blue; the status line black on light grey.
@@ -19,13 +19,12 @@ screen_colours | sed -n 1p | grep -q $'\e\\[35m' || fail "the title bar notice i
 keys F1
 wait_for "Everything Quillmar does starts here."
 keys Escape
-for _ in $(seq 50); do screen | grep -qF "Everything Quillmar" || break; sleep 0.1; done
+poll 50 not_showing "Everything Quillmar" || true
 screen | grep -qF "Everything Quillmar" && fail "help stayed after Esc"
 screen | grep -qF "MAIN MENU" || fail "the menu is gone after help"
 keys Escape
 wait_for "ENDED-0"
-grep -qE '(^| )icanon( |$)' "$work/stty.txt" && grep -qE '(^| )echo( |$)' "$work/stty.txt" ||
-  fail "terminal modes not restored: $(cat "$work/stty.txt")"
+expect_terminal_modes
 stop
 
 echo "case: family patched to work"
@@ -34,9 +33,7 @@ make_drive
 patch "$work/c/quillmar/quillmar.exe" 94775 "work    "
 head -c 862 /dev/urandom > "$work/c/quillmar/data/work.dat"
 start "./quillmar.exe"
-wait_for "Press a key to proceed."
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 cmp -s "$work/c/quillmar/data/work.dat" "$work/c/quillmar/data/work.bkc" || fail "work.bkc is not a copy of work.dat"
 [ ! -e "$work/c/quillmar/data/contacts.bkc" ] || fail "the default family was used"
 keys 0

@@ -24,6 +24,7 @@
 #include "quillmar/store/family_files.h"
 #include "tests/screen/contact_builder.h"
 #include "tests/screen/screen_fixture.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -517,15 +518,6 @@ TEST_F(contact_store_test, a_file_shorter_than_one_record_gets_its_first_contact
     expect_family({"Able"}, {}, std::string("leftover\0bytes", 14));
     list_companies();
     EXPECT_EQ(drive.read(data("contacts.lst")), list_line("Able"));
-}
-}  // namespace
-
-namespace {
-int faults_asked = 0;
-int ignore_fault(int, int, int, int)
-{
-    ++faults_asked;
-    return 0;
 }
 
 // Every change of a family whose files this user may only read is refused through the FILE

@@ -20,6 +20,8 @@
 #include "quillmar/store/event_store.h"
 #include "tests/screen/contact_fixture.h"
 #include "tests/screen/event_fixture.h"
+#include "tests/screen/other_copy.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -27,13 +29,6 @@ namespace fs = std::filesystem;
 using names = std::vector<std::string>;
 
 namespace {
-int faults_asked = 0;
-int ignore_fault(int, int, int, int)
-{
-    ++faults_asked;
-    return 0;
-}
-
 // Events of companies, "company: label", all dated 01/02/26.
 std::string event_bytes(const std::vector<std::pair<std::string, std::string>>& events)
 {
@@ -72,19 +67,8 @@ protected:
 TEST_F(family_files_test, a_family_held_by_another_program_is_not_opened)
 {
     given(std::vector<std::string>{"Able", "Bell"});
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t other = fork();
-    if (other == 0) {
-        char byte = open_family("contacts").opened ? 'y' : 'n';
-        (void)!write(ready[1], &byte, 1);
-        (void)!read(done[0], &byte, 1);
-        _exit(0);
-    }
-    char opened_there = 0;
-    ASSERT_EQ(read(ready[0], &opened_there, 1), 1);
-    ASSERT_EQ(opened_there, 'y');
+    other_copy other([](file_lock&) { return open_family("contacts").opened; });
+    ASSERT_TRUE(other.holds);
 
     ASSERT_TRUE(open_family("work").opened);
     const std::string work_file = data_file;
@@ -93,13 +77,10 @@ TEST_F(family_files_test, a_family_held_by_another_program_is_not_opened)
     EXPECT_EQ(data_file, work_file);
     EXPECT_TRUE(open_family("work").opened) << "opening its own family again keeps its lock";
 
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    waitpid(other, nullptr, 0);
+    other.end();
     family_opening after = open_family("contacts");
     EXPECT_TRUE(after.opened) << "the lock went with the program that held it";
     EXPECT_EQ(total, 2u);
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        close(fd);
 }
 
 TEST_F(family_files_test, a_missing_data_directory_is_made_with_its_parents)

@@ -22,6 +22,7 @@
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "tests/screen/family_fixture.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -129,13 +130,6 @@ TEST_F(family_list_test, without_a_families_file_there_are_no_families)
     EXPECT_TRUE(read_families(1, 5).empty());
 }
 
-int list_faults = 0;
-int count_list_fault(int, int, int, int)
-{
-    ++list_faults;
-    return 0;
-}
-
 // A user who may only read the data directory still sees its families, and no FILE ERROR for
 // the list files, which cannot be written there; a families file left from before is neither
 // shown nor emptied.
@@ -147,10 +141,10 @@ TEST_F(family_list_test, a_data_directory_this_user_may_only_read_is_listed_all_
     hand_over(drive.path(""));
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_read | fs::perms::owner_exec);
     RUN_AS_ORDINARY_USER([&] {
-        list_faults = 0;
-        install_fault_handler(count_list_fault);
+        faults_asked = 0;
+        install_fault_handler(ignore_fault);
         list_data_families();
-        EXPECT_EQ(list_faults, 0);
+        EXPECT_EQ(faults_asked, 0);
         EXPECT_EQ(listed(), (names{"OTHER", "REAL"}));
         EXPECT_EQ(read_families(2, 5), (names{family_record("REAL").substr(0, 49)}));
         EXPECT_EQ(families_bytes(), family_records({"GHOST"}));
@@ -212,12 +206,7 @@ TEST_F(remove_family_test, the_family_in_use_stays_current_with_nothing_in_it)
 
     remove_family_files("CLIENTS");
 
-    EXPECT_EQ(total, 0u);
-    EXPECT_EQ(event_total, 0u);
-    EXPECT_EQ(new_data_file, 1);
-    EXPECT_EQ(new_event_file, 1);
-    EXPECT_EQ(current, 1u);
-    EXPECT_EQ(event_current, 1u);
+    EXPECT_EQ(position_now(), empty_family);
     EXPECT_STREQ(family, "clients");
     EXPECT_FALSE(fs::exists(drive.path(in_data("clients.dat"))));
 
@@ -265,12 +254,6 @@ TEST_F(remove_family_test, a_file_that_stays_is_reported_as_a_file_fault)
     EXPECT_TRUE(fs::exists(stuck));
     EXPECT_FALSE(fs::exists(drive.path(in_data("old.dat"))));
 }
-int refusals = 0;
-int count_and_ignore(int, int, int, int)
-{
-    ++refusals;
-    return 0;
-}
 
 // A family whose lock this program could not take (it was opened read-only, or its lock file is
 // not this user's to write) may be in the hands of a copy that can write: deleting it is refused
@@ -282,8 +265,8 @@ TEST_F(remove_family_test, a_family_this_program_cannot_lock_is_not_deleted)
 
     // The family in use, opened read-only: no lock of its own, and the writer holds it.
     family_read_only = 1;
-    refusals = 0;
-    install_fault_handler(count_and_ignore);
+    faults_asked = 0;
+    install_fault_handler(ignore_fault);
     {
         other_copy writer("clients");
         ASSERT_TRUE(writer.holds);
@@ -291,7 +274,7 @@ TEST_F(remove_family_test, a_family_this_program_cannot_lock_is_not_deleted)
     }
     install_fault_handler(nullptr);
     family_read_only = 0;
-    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(faults_asked, 1);
     std::set<std::string> locked = kept;
     locked.insert("clients.lck");
     EXPECT_EQ(family_files(), locked) << "the family in use, read-only";
@@ -306,10 +289,10 @@ TEST_F(remove_family_test, a_family_this_program_cannot_lock_is_not_deleted)
                                                         fs::perms::group_read |
                                                         fs::perms::others_read);
     RUN_AS_ORDINARY_USER([&] {
-        refusals = 0;
-        install_fault_handler(count_and_ignore);
+        faults_asked = 0;
+        install_fault_handler(ignore_fault);
         remove_family_files("OLD");
-        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(faults_asked, 1);
         EXPECT_TRUE(fs::exists(drive.path(in_data("old.dat"))));
         EXPECT_TRUE(fs::exists(drive.path(in_data("old.evn"))));
     });

@@ -23,18 +23,12 @@
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/family_files.h"
 #include "tests/screen/contact_fixture.h"
+#include "tests/unit/ignored_faults.h"
 
 namespace fs = std::filesystem;
 using names = std::vector<std::string>;
 
 namespace {
-int faults_asked = 0;
-int ignore_fault(int, int, int, int)
-{
-    ++faults_asked;
-    return 0;
-}
-
 class main_menu_pass_test : public contact_family {
 protected:
     void SetUp() override

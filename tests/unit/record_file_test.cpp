@@ -15,6 +15,7 @@
 
 #include "platform/fault.h"
 #include "platform/termination.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -147,16 +148,6 @@ TEST_F(record_file_test, a_term_signal_during_a_change_waits_for_the_whole_file)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(read(file.name), "BBBCCC");
     EXPECT_EQ(fs::file_size(file.scratch), 0u);
-}
-}  // namespace
-
-namespace {
-// The user of the fault windows, answering ignore and counting the questions.
-int faults_asked = 0;
-int ignore_fault(int, int, int, int)
-{
-    ++faults_asked;
-    return 0;
 }
 
 // A record file this user may not write is neither replaced (a rename needs only the directory's

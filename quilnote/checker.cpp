@@ -1,5 +1,6 @@
 #include "quilnote/checker.h"
 
+#include <cctype>
 #include <string>
 
 #include "core/dates.h"
@@ -39,6 +40,14 @@ std::string remembered_dir()
     std::string dir = field;
     dir.resize(static_cast<std::size_t>(find_end(dir.c_str())));
     return dir;
+}
+
+// True when `dir` names its directory from the current one: no drive, no leading "\" or "/".
+bool from_current_dir(const std::string& dir)
+{
+    bool drive =
+        dir.size() >= 2 && dir[1] == ':' && std::isalpha(static_cast<unsigned char>(dir[0]));
+    return !drive && !dir.empty() && dir[0] != '\\' && dir[0] != '/';
 }
 
 [[noreturn]] void scan()
@@ -89,17 +98,19 @@ void check_events(int argc, char** argv)
         end_program(0);
     }
     say("Type quilnote -h for instructions\n");
-    std::string dir = remembered_dir();
-    bool given = argument != nullptr && dir != argument;
-    if (given)
-        dir = argument;
+    const std::string remembered = remembered_dir();
+    std::string dir = argument != nullptr ? argument : remembered;
     if (!dos_change_dir(dir)) {
         // Only a directory that exists is remembered, so a mistyped one costs one run. The line
         // is ended: DOS began a new line for its prompt, a Linux shell does not.
         say("\nERROR: invalid directory specified.\n");
         end_program(0);
     }
-    if (given)
+    // The checker is run from anywhere (a shell's start-up file), so a directory named from the
+    // current one is remembered as the directory it is.
+    if (from_current_dir(dir))
+        dir = dos_current_dir();
+    if (argument != nullptr && dir != remembered)
         new_dir(dir.c_str());
     scan();
 }

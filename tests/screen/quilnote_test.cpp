@@ -189,6 +189,28 @@ TEST_F(checker_test, a_host_path_is_a_directory_not_an_option)
     EXPECT_EQ(remembered(), field_of((root / "host").string()));
 }
 
+// A shell's start-up file runs the checker from wherever the shell starts, so a directory given
+// relative to the current one is remembered as the directory it named then.
+TEST_F(checker_test, a_relative_directory_is_remembered_as_the_directory_it_named)
+{
+    write(root / data / "work.evn", event_record("12/31/93"));
+    const std::string found = hint + "Checking work.evn\n\r";
+    const std::string whole = fs::canonical(root / data).string();
+    for (const char* dir : {"quillmar/data", "quillmar\\data", "./quillmar/data"}) {
+        keys.output.clear();
+        EXPECT_EQ(play({dir}), 0) << dir;
+        EXPECT_EQ(keys.output, found) << dir;
+        EXPECT_EQ(remembered(), field_of(whole)) << dir;
+
+        fs::current_path(root / "quillmar");
+        keys.output.clear();
+        EXPECT_EQ(play(), 0) << dir;
+        EXPECT_EQ(keys.output, found) << "searched from elsewhere after " << dir;
+        fs::current_path(root);
+        new_dir("c:\\quillmar\\data");
+    }
+}
+
 TEST_F(checker_test, a_program_file_it_may_not_write_keeps_its_directory_and_the_scan_goes_on)
 {
     chmod(program.c_str(), 0555);

@@ -207,7 +207,11 @@ std::string template_phone(const std::string& text)
         return text;
     if (number.size() != 10 || number[0] < '2')
         return text;
-    return "(" + number.substr(0, 3) + ") " + number.substr(3, 3) + "-" + number.substr(6);
+    // Appended piece by piece: GCC 12 at -O2 takes the chain of + for overlapping copies
+    // (-Wrestrict) and floods the build of ./run.sh with a false warning.
+    std::string phone = "(";
+    phone.append(number, 0, 3).append(") ").append(number, 3, 3).append("-").append(number, 6);
+    return phone;
 }
 
 std::string iso_date(const char* date_text_field)

@@ -269,7 +269,7 @@ std::string describe(const property& p)
     for (const parameter& param : p.params)
         if (param.name == "TYPE")
             for (const std::string& value : param.values)
-                types += (types.empty() ? "" : ",") + upper(value);
+                types.append(types.empty() ? "" : ",").append(upper(value));
     return p.name + (types.empty() ? "" : ";TYPE=" + types) + " (line " + std::to_string(p.line) +
            ")";
 }

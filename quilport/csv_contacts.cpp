@@ -277,13 +277,6 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
     return out;
 }
 
-incoming_file failed(int line, const std::string& message)
-{
-    incoming_file result;
-    result.error = message;
-    result.error_line = line;
-    return result;
-}
 }  // namespace
 
 const std::vector<std::string>& csv_export_columns() { return export_columns; }
@@ -302,7 +295,7 @@ incoming_file read_csv_contacts(std::string_view text)
     std::string utf8 = to_utf8(text_of_file(text));
     csv_table table = read_csv(utf8);
     if (!table.error.empty())
-        return failed(table.error_line, table.error);
+        return unreadable_file(table.error_line, table.error);
     if (table.rows.empty())
         return {};
     std::vector<std::string> header = table.rows.front().cells;
@@ -316,10 +309,11 @@ incoming_file read_csv_contacts(std::string_view text)
     // One known name is a header only when the row holds nothing else.
     if (known < 2 && known < static_cast<int>(header.size())) {
         if (header.size() != export_columns.size())
-            return failed(table.rows.front().line,
-                          "the first row is no header this program knows, and it does not "
-                          "have the " +
-                              std::to_string(export_columns.size()) + " columns of its own layout");
+            return unreadable_file(table.rows.front().line,
+                                   "the first row is no header this program knows, and it does not "
+                                   "have the " +
+                                       std::to_string(export_columns.size()) +
+                                       " columns of its own layout");
         header = export_columns;
         columns.clear();
         for (const std::string& name : export_columns)
@@ -331,8 +325,9 @@ incoming_file read_csv_contacts(std::string_view text)
         const csv_row& row = table.rows[r];
         for (std::size_t i = header.size(); i < row.cells.size(); ++i)
             if (!row.cells[i].empty())
-                return failed(row.line, "the row has " + std::to_string(row.cells.size()) +
-                                            " cells, the header " + std::to_string(header.size()));
+                return unreadable_file(row.line, "the row has " + std::to_string(row.cells.size()) +
+                                                     " cells, the header " +
+                                                     std::to_string(header.size()));
         result.contacts.push_back(
             contact_of(row, static_cast<int>(r + 1 - first_row), header, columns));
     }

@@ -71,3 +71,11 @@ void take_names(const std::string& company, const std::string& person, incoming_
         out.values[f_contact] = person;
     }
 }
+
+incoming_file unreadable_file(int line, const std::string& message)
+{
+    incoming_file result;
+    result.error = message;
+    result.error_line = line;
+    return result;
+}

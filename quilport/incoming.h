@@ -20,6 +20,9 @@ struct incoming_file {
     int error_line = 0;
 };
 
+// A file that cannot be read: why, and the line where the reader gave up.
+incoming_file unreadable_file(int line, const std::string& message);
+
 // A phone number of a card or row, with what it says it is.
 enum class phone_kind { work, direct, mobile, fax, other };
 struct phone_candidate {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
+
 // The 8-bit sets that older cards name in a CHARSET parameter.
 enum class charset { utf8, latin1, windows1252 };
 
@@ -25,7 +27,6 @@ std::string text_of_file(std::string_view bytes);
 
 // The code points of valid UTF-8 text.
 std::u32string decode_utf8(std::string_view text);
-void append_utf8(std::string& out, char32_t cp);
 
 // Stored bytes (up to a NUL) as UTF-8, each byte as the character the screen shows for it.
 std::string code_page_to_utf8(std::string_view bytes);

@@ -370,13 +370,6 @@ incoming_contact contact_of(const card& c)
     return out;
 }
 
-incoming_file failed(int line, const std::string& message)
-{
-    incoming_file result;
-    result.error = message;
-    result.error_line = line;
-    return result;
-}
 }  // namespace
 
 incoming_file read_vcards(std::string_view file)
@@ -384,10 +377,10 @@ incoming_file read_vcards(std::string_view file)
     const std::string whole = text_of_file(file);
     std::string_view text = whole;
     if (std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        return failed(static_cast<int>(
-                          std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n')) +
-                          1,
-                      "a NUL byte: this is no text file");
+        return unreadable_file(static_cast<int>(std::count(
+                                   text.begin(), text.begin() + static_cast<long>(nul), '\n')) +
+                                   1,
+                               "a NUL byte: this is no text file");
     std::vector<card> cards;
     bool open = false;
     bool binary = false;  // the last property was base64, whose data some phones do not fold
@@ -398,33 +391,33 @@ incoming_file read_vcards(std::string_view file)
         if (!parse_property(line, p)) {
             if (open && binary)
                 continue;
-            return failed(line.line, "no vCard content line (NAME:value) here");
+            return unreadable_file(line.line, "no vCard content line (NAME:value) here");
         }
         binary = is_binary(p);
         std::string value = upper(trimmed(p.raw));
         if (p.name == "BEGIN" && value == "VCARD") {
             if (open)
-                return failed(line.line, "a card begins inside card " +
-                                             std::to_string(cards.back().number) + " (line " +
-                                             std::to_string(cards.back().line) +
-                                             "), which has no END:VCARD");
+                return unreadable_file(
+                    line.line, "a card begins inside card " + std::to_string(cards.back().number) +
+                                   " (line " + std::to_string(cards.back().line) +
+                                   "), which has no END:VCARD");
             cards.push_back({line.line, static_cast<int>(cards.size()) + 1, {}});
             open = true;
         } else if (p.name == "END" && value == "VCARD") {
             if (!open)
-                return failed(line.line, "END:VCARD without BEGIN:VCARD");
+                return unreadable_file(line.line, "END:VCARD without BEGIN:VCARD");
             open = false;
         } else if (!open) {
-            return failed(line.line, "text outside a card");
+            return unreadable_file(line.line, "text outside a card");
         } else {
             cards.back().properties.push_back(p);
         }
     }
     if (open)
-        return failed(cards.back().line,
-                      "card " + std::to_string(cards.back().number) + " has no END:VCARD");
+        return unreadable_file(cards.back().line,
+                               "card " + std::to_string(cards.back().number) + " has no END:VCARD");
     if (cards.empty())
-        return failed(1, "no card (BEGIN:VCARD) in the file");
+        return unreadable_file(1, "no card (BEGIN:VCARD) in the file");
     incoming_file result;
     for (const card& c : cards)
         result.contacts.push_back(contact_of(c));

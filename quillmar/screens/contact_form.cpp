@@ -41,13 +41,12 @@ bool new_field(const contact_field& field)
     return type_field(field, 1);
 }
 
-// The company, asked until it is neither blank nor already in the family; false on Esc.
-bool company_field()
+// The company, typed with `type` until it is neither blank nor already in the family; false on
+// Esc.
+bool ask_company(bool (*type)(const contact_field&))
 {
-    std::memset(record.company, ' ', 49);
-    record.company[49] = '\0';
     for (;;) {
-        if (!new_field({record.company, field_kind::text, 11, 4, 49}))
+        if (!type({record.company, field_kind::text, 11, 4, 49}))
             return false;
         uint32_t duplicate = check_duplicate();
         help_scr = 23;
@@ -56,6 +55,14 @@ bool company_field()
     }
     help_scr = 14;
     return true;
+}
+
+// The company of a new contact, from an empty field.
+bool company_field()
+{
+    std::memset(record.company, ' ', 49);
+    record.company[49] = '\0';
+    return ask_company(new_field);
 }
 
 // A follow-up date becomes an event at once, if the user stores one.
@@ -97,15 +104,8 @@ bool retype_contact()
 {
     show_company_and_street();
     show_lower_fields();
-    for (;;) {
-        if (!retype_field({record.company, field_kind::text, 11, 4, 49}))
-            return false;
-        uint32_t duplicate = check_duplicate();
-        help_scr = 23;
-        if (record.company[0] != ' ' && duplicate == 0)
-            break;
-    }
-    help_scr = 14;
+    if (!ask_company(retype_field))
+        return false;
     for (const contact_field& field : middle_fields())
         if (!retype_field(field))
             return false;

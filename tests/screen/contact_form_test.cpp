@@ -16,6 +16,7 @@
 #include "pop/error_handler.h"
 #include "quillmar/screens/browser.h"
 #include "tests/screen/contact_fixture.h"
+#include "tests/unit/ignored_faults.h"
 
 namespace {
 using names = std::vector<std::string>;
@@ -425,16 +426,12 @@ TEST_F(contact_form_test, a_disk_fault_in_the_next_date_event_returns_to_the_for
 TEST_F(contact_form_test, a_contact_the_disk_refused_stays_in_the_form_to_be_stored_again)
 {
     given(names{"Able"});
-    static int asked;
-    asked = 0;
-    install_fault_handler([](int, int, int, int) {
-        ++asked;
-        return 0;
-    });
+    faults_asked = 0;
+    install_fault_handler(ignore_fault);
     file_size_limit full(500);  // the contact file (431 bytes) has no room for another
     press("Dunn{Enter}Main St{Enter}" + enters(12));
     keys.then([&] {
-        EXPECT_EQ(asked, 1) << "the refused save is a FILE ERROR";
+        EXPECT_EQ(faults_asked, 1) << "the refused save is a FILE ERROR";
         EXPECT_EQ(form_text(2, 1, 14), "ADD CONTACTS -");
         EXPECT_EQ(trimmed_form_text(11, 4, 49), "Dunn") << "what was typed is still there";
         EXPECT_EQ(trimmed_form_text(11, 5, 49), "Main St");

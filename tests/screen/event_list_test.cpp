@@ -14,6 +14,7 @@
 #include "pop/pop.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_screen_fixture.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace {
@@ -262,22 +263,18 @@ TEST_F(event_list_test, f8_in_a_read_only_family_shows_the_current_event)
     hand_over(drive.path(""));
     std::filesystem::permissions(drive.path(event_path), std::filesystem::perms::owner_read);
     RUN_AS_ORDINARY_USER([&] {
-        static int asked;
-        asked = 0;
-        install_fault_handler([](int, int, int, int) {
-            ++asked;
-            return 0;
-        });
+        faults_asked = 0;
+        install_fault_handler(ignore_fault);
         family_read_only = 1;
         keys.ext(scan::f8).then([&] {
-            EXPECT_EQ(asked, 0) << "reading the event is no fault";
+            EXPECT_EQ(faults_asked, 0) << "reading the event is no fault";
             EXPECT_EQ(trimmed(form_window.text(11, 5, 49)), "Able Co");
             EXPECT_EQ(form_window.text(11, 6, 1), "A");
         });
         press(typed("060126") + strokes{enter, enter});
         keys.key(esc);
         play(run_list);
-        EXPECT_EQ(asked, 1) << "the change is refused with one FILE ERROR";
+        EXPECT_EQ(faults_asked, 1) << "the change is refused with one FILE ERROR";
         install_fault_handler(nullptr);
     });
     EXPECT_EQ(file_bytes(), bytes_of({a, b}));

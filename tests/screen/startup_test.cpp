@@ -199,6 +199,26 @@ void expect_no_file_error()
     EXPECT_EQ(screen_text(20, 10, 40).find("FILE ERROR"), std::string::npos);
 }
 
+// The script of a start-up that tells the user something once, after the title: the notice
+// line on row 11 with its legend until a key, then the main menu, where a key asks nothing,
+// then Esc.
+void notice_once_then_menu(headless_backend& keys, const std::string& line)
+{
+    keys.key(' ')
+        .then([line] {
+            EXPECT_NE(screen_text(1, 11, 80).find(line), std::string::npos)
+                << screen_text(1, 11, 80);
+            EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
+        })
+        .key(' ')
+        .key('a')
+        .then([] {
+            expect_no_file_error();
+            EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
+        })
+        .key(27);
+}
+
 // A second copy of Quillmar on the same family (a child process that opened it and waits): the
 // program says so on the terminal once the screen is cleared, ends with a failing status and
 // writes nothing; once the other copy has ended it starts as usual.
@@ -266,20 +286,7 @@ TEST_F(startup_test, a_read_only_family_is_said_once_and_left_alone)
     fs::permissions(drive.path("quillmar/data/contacts.dat"), fs::perms::owner_read);
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_read | fs::perms::owner_exec);
     RUN_AS_ORDINARY_USER([&] {
-        keys.key(' ')
-            .then([] {
-                const std::string line = "The data file CONTACTS is read-only for you:";
-                EXPECT_NE(screen_text(1, 11, 80).find(line), std::string::npos)
-                    << screen_text(1, 11, 80);
-                EXPECT_EQ(screen_text(29, 25, 23), "Press a key to continue");
-            })
-            .key(' ')
-            .key('a')
-            .then([] {
-                expect_no_file_error();
-                EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
-            })
-            .key(27);
+        notice_once_then_menu(keys, "The data file CONTACTS is read-only for you:");
         EXPECT_EQ(play(quillmar_main), 0);
     });
     fs::permissions(drive.path("quillmar/data"), fs::perms::owner_all);
@@ -293,19 +300,7 @@ TEST_F(startup_test, a_lock_file_that_cannot_be_used_is_said_once)
 {
     drive.write("quillmar/data/contacts.dat", bytes_of(contact("Bell")));
     fs::create_symlink(drive.path("elsewhere"), drive.path("quillmar/data/contacts.lck"));
-    keys.key(' ')
-        .then([] {
-            const std::string line = "The lock file of the data file CONTACTS cannot be used:";
-            EXPECT_NE(screen_text(1, 11, 80).find(line), std::string::npos)
-                << screen_text(1, 11, 80);
-        })
-        .key(' ')
-        .key('a')
-        .then([] {
-            expect_no_file_error();
-            EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
-        })
-        .key(27);
+    notice_once_then_menu(keys, "The lock file of the data file CONTACTS cannot be used:");
     EXPECT_EQ(play(quillmar_main), 0);
     EXPECT_FALSE(fs::exists(drive.path("elsewhere")));
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.bkc")));

@@ -20,6 +20,7 @@
 #include "pop/status.h"
 #include "quillmar/state.h"
 #include "tests/screen/event_fixture.h"
+#include "tests/unit/ignored_faults.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -119,16 +120,12 @@ TEST_F(event_store_test, an_event_file_that_cannot_be_read_is_never_replaced_by_
     hand_over(drive.path(""));
     std::filesystem::permissions(drive.path(event_path), std::filesystem::perms::owner_write);
     RUN_AS_ORDINARY_USER([&] {
-        static int asked;
-        asked = 0;
-        install_fault_handler([](int, int, int, int) {
-            ++asked;
-            return 0;
-        });
+        faults_asked = 0;
+        install_fault_handler(ignore_fault);
         make_file_names();
         event = make_event("02/01/95", "new");
         save_event();
-        EXPECT_EQ(asked, 1) << "the refusal is a FILE ERROR";
+        EXPECT_EQ(faults_asked, 1) << "the refusal is a FILE ERROR";
         install_fault_handler(nullptr);
     });
     std::filesystem::permissions(drive.path(event_path), std::filesystem::perms::owner_all);

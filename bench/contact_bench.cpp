@@ -142,7 +142,7 @@ struct family_files {
         make_file_names();
         current = 1;
         refresh_family_files();
-        dos_release_retired();
+        dos_screen_drawn();
         ::sync();
     }
 };
@@ -290,17 +290,27 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
              current = 1;
              delete_record();
              list_companies();
-             dos_release_retired();
+             dos_screen_drawn();
              ::sync();
          },
          [] { refresh_family_files(); }},
+        {"(after the screen: the new backup takes its name)",
+         [] {
+             current = 1;
+             delete_record();
+             list_companies();
+             dos_screen_drawn();
+             ::sync();
+             refresh_family_files();
+         },
+         [] { dos_screen_drawn(); }},
         {"(after the screen: freeing the replaced file)",
          [] {
              current = 1;
              delete_record();
              list_companies();
          },
-         [] { dos_release_retired(); }},
+         [] { dos_screen_drawn(); }},
         {"browse 1,000 steps", nothing,
          [] {
              for (uint32_t n = 1; n <= 1000; ++n) {
@@ -318,8 +328,9 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
     };
 
     bench::references ref;
-    ref.copy = bench::reference_copy(host_path(data_file), dir, false, runs);
-    ref.flushed = bench::reference_copy(host_path(data_file), dir, true, runs);
+    auto restored = [&] { files.restore(); };
+    ref.copy = bench::reference_copy(host_path(data_file), dir, false, runs, restored);
+    ref.flushed = bench::reference_copy(host_path(data_file), dir, true, runs, restored);
     bench::print_row(count, "reference: copy of the contact file", ref.copy, ref);
     bench::print_row(count, "reference: copy + fsync", ref.flushed, ref);
     for (const step& s : steps) {
@@ -328,7 +339,7 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
             files.restore();
             s.prepare();
             timed.push_back(bench::measure(s.run));
-            dos_release_retired();  // the program does this once the screen is drawn
+            dos_screen_drawn();  // the program does this once the screen is drawn
         }
         bench::print_row(count, s.name, bench::median(timed), ref);
     }

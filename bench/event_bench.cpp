@@ -135,7 +135,7 @@ bench::usage time_op(const bench_family& fam, const std::function<void()>& setup
         restore(fam);
         setup();
         runs.push_back(bench::measure(op));
-        dos_release_retired();
+        dos_screen_drawn();
     }
     return bench::median(runs);
 }
@@ -155,8 +155,9 @@ void run_family(const fs::path& dir, std::size_t n)
 
     restore(fam);
     bench::references ref;
-    ref.copy = bench::reference_copy(event_file, dir.string(), false, repetitions);
-    ref.flushed = bench::reference_copy(event_file, dir.string(), true, repetitions);
+    auto restored = [&] { restore(fam); };
+    ref.copy = bench::reference_copy(event_file, dir.string(), false, repetitions, restored);
+    ref.flushed = bench::reference_copy(event_file, dir.string(), true, repetitions, restored);
     auto print_row = [&](std::size_t count, const char* what, const bench::usage& figures) {
         bench::print_row(count, what, figures, ref);
     };

@@ -74,14 +74,17 @@ inline void copy_file_once(const std::string& from, const std::string& to, bool 
     ::close(in);
 }
 
-// The median of `runs` copies of `from` into `dir`, each into a new file, with nothing waiting
-// to be written out when it starts.
-inline usage reference_copy(const std::string& from, const std::string& dir, bool flush, int runs)
+// The median of `runs` copies of `from` into `dir`, each into a new file. Each is taken as the
+// steps are: after `restore` (untimed) has written the family's files afresh, with nothing
+// waiting to be written out when it starts.
+inline usage reference_copy(const std::string& from, const std::string& dir, bool flush, int runs,
+                            const std::function<void()>& restore)
 {
     const std::string to = dir + "/reference.copy";
     std::vector<usage> timed;
     for (int i = 0; i < runs; ++i) {
         ::unlink(to.c_str());
+        restore();
         ::sync();
         timed.push_back(measure([&] { copy_file_once(from, to, flush); }));
     }

@@ -257,25 +257,63 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
            next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
 }
 
-bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
+namespace {
+// A copy written whole beside its target under a name of its own, not yet in its place.
+struct staged_copy {
+    std::string scratch, target;  // host paths
+    dos_stamp copied;             // the source as it was read
+};
+
+bool stage_copy(const std::string& from_name, const std::string& to_name, staged_copy& staged)
 {
-    critical_section whole_copy;
     dos_file from(from_name, "rb");
     if (!from.is_open() && from.error() != ENOENT)
         return false;  // unreadable is not empty: the copy made before stays
-    const std::string to_path = host_path(to_name);
+    staged.target = host_path(to_name);
     dos_file copy;
-    if (!copy.open_unique_as(to_path, from.is_open() ? from.host_name() : to_path))
+    if (!copy.open_unique_as(staged.target, from.is_open() ? from.host_name() : staged.target))
         return false;
-    const std::string scratch = copy.host_name();
-    if (copied)
-        *copied = from.stamp();
+    staged.scratch = copy.host_name();
+    staged.copied = from.stamp();
     bool written = !from.is_open() || copy.copy_whole_from(from);
     copy.close();
-    if (written && dos_rename(scratch, to_path))
+    if (!written)
+        dos_remove(staged.scratch);
+    return written;
+}
+
+bool put_in_place(const staged_copy& staged)
+{
+    if (dos_rename(staged.scratch, staged.target))
         return true;
-    dos_remove(scratch);
+    dos_remove(staged.scratch);
     return false;
+}
+}  // namespace
+
+bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
+{
+    critical_section whole_copy;
+    staged_copy staged;
+    if (!stage_copy(from_name, to_name, staged))
+        return false;
+    if (copied)
+        *copied = staged.copied;
+    return put_in_place(staged);
+}
+
+bool copy_over_when_drawn(const std::string& from_name, const std::string& to_name,
+                          std::function<void(const dos_stamp& copied)> placed)
+{
+    critical_section whole_copy;
+    staged_copy staged;
+    if (!stage_copy(from_name, to_name, staged))
+        return false;
+    dos_when_drawn([staged, placed = std::move(placed)] {
+        if (put_in_place(staged))
+            placed(staged.copied);
+    });
+    return true;
 }
 
 bool empty_file(const std::string& dos_name, unsigned new_mode)

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -73,6 +74,15 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 // gives an empty copy).
 bool copy_over(const std::string& from_name, const std::string& to_name,
                dos_stamp* copied = nullptr);
+
+// copy_over, with the rename left until the screen is drawn (dos_when_drawn). Renaming over the
+// previous copy makes the system start writing the new one out, the step that keeps a copy
+// nobody waited for whole through a crash, and that start costs a fifth of the copy at the
+// sizes a contact file reaches; once the screen is up nobody waits for it. `placed` is called
+// then, with the source's stamp as it was read, if the copy took its name (a scratch copy that
+// could not is removed). False, with nothing left to do, when the copy could not be written.
+bool copy_over_when_drawn(const std::string& from_name, const std::string& to_name,
+                          std::function<void(const dos_stamp& copied)> placed);
 
 // What a file derived from another (a copy, a list) was made from, to tell whether it is still
 // current without reading either: the source's stamp as it was read, the derived file's own stamp

@@ -153,7 +153,7 @@ int get_key()
     }
     backend& screen = current_backend();
     screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
-    dos_release_retired();  // what a file change left to free, now that the screen is shown
+    dos_screen_drawn();  // what a file change left for later, now that the screen is shown
     key_event key = screen.read_key();
     if (key.code == 0)
         pending_scan = key.scan;

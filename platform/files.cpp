@@ -560,7 +560,7 @@ dos_stamp stamp_of(const struct stat& info)
     return stamp;
 }
 
-// Replaced files held until the next release; a run that never waits for a key holds at most
+// Replaced files held until the screen is drawn; a run that never waits for a key holds at most
 // this many (each keeps a replaced file's blocks on the disk as well).
 constexpr std::size_t most_retired = 8;
 
@@ -570,7 +570,13 @@ std::vector<int>& retired_files()
     return held;
 }
 
-// Holds `fd`, a file just replaced, until the next release.
+std::vector<std::function<void()>>& drawn_work()
+{
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+
+// Holds `fd`, a file just replaced, until the screen is next drawn.
 void retire(int fd)
 {
     std::vector<int>& held = retired_files();
@@ -581,7 +587,7 @@ void retire(int fd)
     held.push_back(fd);
 }
 
-// Renames `from_path` over `to_path`, holding the file it replaces (see dos_release_retired).
+// Renames `from_path` over `to_path`, holding the file it replaces (see dos_screen_drawn).
 bool rename_holding_old(const std::string& from_path, const std::string& to_path)
 {
     // Read-only, never through a link or blocking on a pipe: only a plain file is held.
@@ -610,8 +616,15 @@ dos_stamp dos_file::stamp()
     return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
 }
 
-void dos_release_retired()
+void dos_when_drawn(std::function<void()> work) { drawn_work().push_back(std::move(work)); }
+
+void dos_screen_drawn()
 {
+    // Taken out first: work that opens a fault window draws the screen and comes back here.
+    std::vector<std::function<void()>> work;
+    work.swap(drawn_work());
+    for (const std::function<void()>& step : work)
+        step();
     std::vector<int>& held = retired_files();
     for (int fd : held)
         ::close(fd);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,11 +123,15 @@ private:
     std::size_t ahead_pos_ = 0, ahead_end_ = 0;
 };
 
-// A file that a rename replaces is held open until this is called (the console calls it once
-// the screen is drawn, before it waits for a key). While it is held the system does not free its
-// cached pages, a cost that grows with the file, so the rename returns at once and the cost comes
-// here instead.
-void dos_release_retired();
+// Work that need not keep the screen waiting: it runs, in the order given, at the next
+// dos_screen_drawn.
+void dos_when_drawn(std::function<void()> work);
+
+// The console calls this once the screen is drawn, before it waits for a key: the work given to
+// dos_when_drawn runs, then the files that renames replaced are let go. A replaced file is held
+// open until then, so the system does not free its cached pages (a cost that grows with the
+// file) inside the rename but here.
+void dos_screen_drawn();
 
 bool dos_remove(const std::string& dos_path);
 // The stamp of the file `dos_path` leads to (exists is false when there is none).

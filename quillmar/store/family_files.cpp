@@ -122,10 +122,12 @@ void refresh_family_files()
     if (!backup_is_current()) {
         // Whatever a failure leaves is copied again at the next pass.
         backup_made_from = derived_stamp{};
+        // The copy takes the backup's name once the menu is drawn, and counts as made then.
         const uint64_t changes = contact_changes;
-        dos_stamp copied;
-        if (copy_over(data_file, backup_contact_file, &copied))
-            backup_made_from = {true, copied, dos_file_stamp(backup_contact_file), changes, 0};
+        const std::string backup = backup_contact_file;
+        copy_over_when_drawn(data_file, backup, [changes, backup](const dos_stamp& copied) {
+            backup_made_from = {true, copied, dos_file_stamp(backup), changes, 0};
+        });
     }
     list_companies();
 }

@@ -41,5 +41,6 @@ bool family_changeable();
 // file changed since it was last made (by this run or by anything else) or the pass that made it
 // failed, so a pass with nothing to do costs a few stats; either way the files are what a whole
 // pass would make. Nothing for a family this user cannot change or a data directory that is not
-// there (its first change says so once).
+// there (its first change says so once). The new backup is written here and takes its name
+// when the screen is next drawn (dos_screen_drawn), before the key is read.
 void refresh_family_files();

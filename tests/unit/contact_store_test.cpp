@@ -25,6 +25,7 @@
 #include "tests/screen/contact_builder.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/unit/ignored_faults.h"
+#include "tests/unit/main_menu_pass.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -240,7 +241,7 @@ TEST_F(contact_store_test, deletion_closes_the_gap_through_an_emptied_scratch_fi
         write_family(r.before);
         write_events({an_event("01/02/95 Mon", r.before[r.n - 1], "Kept after the contact goes")});
         const std::string kept_events = drive.read(data("contacts.evn"));
-        refresh_family_files();
+        main_menu_pass();
         current = r.n;
         ASSERT_TRUE(delete_record());
         expect_family(r.after);
@@ -254,7 +255,7 @@ TEST_F(contact_store_test, deletion_closes_the_gap_through_an_emptied_scratch_fi
         EXPECT_EQ(fs::file_size(drive.path(data("temp.tmp"))), 0u);
         EXPECT_EQ(drive.read(data("contacts.evn")), kept_events);
 
-        refresh_family_files();
+        main_menu_pass();
         EXPECT_EQ(drive.read(data("contacts.bkc")), drive.read(data("contacts.dat")));
         EXPECT_EQ(fs::file_size(drive.path(data("contacts.bkc"))),
                   r.after.size() * sizeof(profile));
@@ -607,7 +608,7 @@ TEST_F(contact_store_test, files_made_from_a_private_contact_file_are_private_to
     record = contact("Able");
     ASSERT_TRUE(save_record());
     ++total;
-    refresh_family_files();
+    main_menu_pass();
     for (const char* name : {"contacts.dat", "contacts.bkc", "contacts.lst"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
@@ -628,7 +629,7 @@ TEST_F(contact_store_test, files_of_its_own_are_never_written_through_a_planted_
     const row rows[] = {
         {"contacts.lst", {"Bell", "Cole"}, [] { list_companies(); }},
         {"contacts.lst", {}, [] { list_companies(); }},
-        {"contacts.bkc", {"Bell", "Cole"}, [] { refresh_family_files(); }},
+        {"contacts.bkc", {"Bell", "Cole"}, [] { main_menu_pass(); }},
         {"contacts.jnl",
          {"Bell", "Cole"},
          [] {
@@ -695,14 +696,14 @@ TEST_F(contact_store_test, a_list_and_scratch_file_of_another_user_are_made_afre
 TEST_F(contact_store_test, a_backup_and_list_follow_a_contact_file_made_private_later)
 {
     write_family({"Bell", "Cole"});
-    refresh_family_files();
+    main_menu_pass();
     const fs::perms everyone_reads = fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read | fs::perms::others_read;
     for (const char* name : {"contacts.bkc", "contacts.lst"})
         fs::permissions(drive.path(data(name)), everyone_reads);
     fs::permissions(drive.path(data("contacts.dat")),
                     fs::perms::owner_read | fs::perms::owner_write);
-    refresh_family_files();
+    main_menu_pass();
     for (const char* name : {"contacts.bkc", "contacts.lst"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(fs::status(drive.path(data(name))).permissions(),
@@ -744,7 +745,7 @@ TEST_F(contact_store_test, an_unreadable_contact_file_leaves_its_backup_whole)
     fs::permissions(drive.path(data("contacts.dat")), fs::perms::owner_write);
     RUN_AS_ORDINARY_USER([&] {
         install_fault_handler(ignore_fault);
-        refresh_family_files();
+        main_menu_pass();
     });
     fs::permissions(drive.path(data("contacts.dat")), fs::perms::owner_all);
     EXPECT_EQ(drive.read(data("contacts.bkc")), family_bytes);

@@ -22,6 +22,7 @@
 #include "tests/screen/event_fixture.h"
 #include "tests/screen/other_copy.h"
 #include "tests/unit/ignored_faults.h"
+#include "tests/unit/main_menu_pass.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
 
@@ -88,7 +89,7 @@ TEST_F(family_files_test, a_missing_data_directory_is_made_with_its_parents)
     fs::remove_all(drive.path("quillmar/data"));
     ASSERT_TRUE(open_family("contacts").opened);
     EXPECT_TRUE(fs::is_directory(drive.path("quillmar/data")));
-    refresh_family_files();
+    main_menu_pass();
     EXPECT_TRUE(fs::exists(drive.path(list_path))) << "the main menu's refresh can write there";
 }
 
@@ -244,7 +245,7 @@ TEST_F(family_files_test, a_family_this_user_cannot_write_opens_read_only)
         EXPECT_TRUE(opened.read_only);
         EXPECT_EQ(family_read_only, 1);
         EXPECT_EQ(total, 2u);
-        refresh_family_files();
+        main_menu_pass();
         EXPECT_FALSE(list_companies());
         EXPECT_EQ(faults_asked, 0) << "no window at each key of the main menu";
         struct change {

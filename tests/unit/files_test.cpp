@@ -210,7 +210,7 @@ TEST_F(files_test, a_replaced_file_is_let_go_at_the_release)
         ASSERT_TRUE(dos_rename(target.string() + ".new", target.string()));
     }
     EXPECT_LT(held_after_replace(target), 20) << "not every replaced file is held";
-    dos_release_retired();
+    dos_screen_drawn();
     EXPECT_EQ(held_after_replace(target), 0);
 }
 }  // namespace

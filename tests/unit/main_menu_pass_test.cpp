@@ -24,6 +24,8 @@
 #include "quillmar/store/family_files.h"
 #include "tests/screen/contact_fixture.h"
 #include "tests/unit/ignored_faults.h"
+#include "tests/unit/leftover_scratch.h"
+#include "tests/unit/main_menu_pass.h"
 
 namespace fs = std::filesystem;
 using names = std::vector<std::string>;
@@ -191,10 +193,10 @@ TEST_F(main_menu_pass_test, every_pass_leaves_what_a_whole_pass_writes)
         reset_state();
         std::strcpy(family, "contacts");
         given(names{"Able", "Bell", "Cole"});
-        refresh_family_files();
+        main_menu_pass();
         expect_whole_pass();
         r.between();
-        refresh_family_files();
+        main_menu_pass();
         expect_whole_pass();
     }
 }
@@ -203,10 +205,10 @@ TEST_F(main_menu_pass_test, every_pass_leaves_what_a_whole_pass_writes)
 TEST_F(main_menu_pass_test, a_pass_with_nothing_changed_writes_nothing)
 {
     given(names{"Able", "Bell"});
-    refresh_family_files();
+    main_menu_pass();
     const dos_stamp backup = stamp_of(drive.path(backup_path));
     const dos_stamp list = stamp_of(drive.path(list_path));
-    refresh_family_files();
+    main_menu_pass();
     EXPECT_EQ(stamp_of(drive.path(backup_path)), backup);
     EXPECT_EQ(stamp_of(drive.path(list_path)), list);
 }
@@ -217,7 +219,7 @@ TEST_F(main_menu_pass_test, a_pass_with_nothing_changed_writes_nothing)
 TEST_F(main_menu_pass_test, a_pass_that_failed_is_made_again)
 {
     given(names{"Able", "Bell"});
-    refresh_family_files();
+    main_menu_pass();
     record = contact("Cole");
     ASSERT_TRUE(save_record());
     ++total;
@@ -230,11 +232,11 @@ TEST_F(main_menu_pass_test, a_pass_that_failed_is_made_again)
         limit.rlim_cur = sizeof(profile);  // not room for the new backup
         setrlimit(RLIMIT_FSIZE, &limit);
         install_fault_handler(ignore_fault);
-        refresh_family_files();
+        main_menu_pass();
         bool failed = faults_asked > 0 && drive.read(backup_path) != contact_bytes();
         limit.rlim_cur = unlimited;
         setrlimit(RLIMIT_FSIZE, &limit);
-        refresh_family_files();
+        main_menu_pass();
         _exit(failed && drive.read(backup_path) == contact_bytes() ? 0 : 1);
     }
     int status = 0;
@@ -245,13 +247,46 @@ TEST_F(main_menu_pass_test, a_pass_that_failed_is_made_again)
     fs::remove(drive.path(list_path));
     fs::create_directory(drive.path(list_path));
     install_fault_handler(ignore_fault);
-    refresh_family_files();
+    main_menu_pass();
     EXPECT_GT(faults_asked, 0);
     EXPECT_EQ(list_stale, 1);
     fs::remove(drive.path(list_path));
-    refresh_family_files();
+    main_menu_pass();
     expect_whole_pass();
     EXPECT_EQ(list_stale, 0);
+}
+
+// The new backup is written by the pass and takes its name once the screen is drawn: until then
+// the backup is the older one, whole. A rename refused then (a directory at the name, the FILE
+// ERROR window answered with ignore) leaves no scratch copy, and the next pass copies again.
+TEST_F(main_menu_pass_test, the_new_backup_takes_its_name_when_the_screen_is_drawn)
+{
+    given(names{"Able", "Bell"});
+    main_menu_pass();
+    const std::string older = contact_bytes();
+    record = contact("Cole");
+    ASSERT_TRUE(save_record());
+    ++total;
+    refresh_family_files();
+    EXPECT_EQ(drive.read(backup_path), older) << "the older backup, until the screen is drawn";
+    EXPECT_EQ(leftover_scratch(drive.path(backup_path)), names{contact_bytes()});
+    dos_screen_drawn();
+    expect_whole_pass();
+    EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
+
+    record = contact("Dale");
+    ASSERT_TRUE(save_record());
+    ++total;
+    refresh_family_files();
+    fs::remove(drive.path(backup_path));
+    fs::create_directory(drive.path(backup_path));
+    install_fault_handler(ignore_fault);
+    dos_screen_drawn();
+    EXPECT_GT(faults_asked, 0);
+    EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
+    fs::remove(drive.path(backup_path));
+    main_menu_pass();
+    expect_whole_pass();
 }
 
 // The list is written over the old one and cut to its new length: the same file throughout
@@ -337,7 +372,7 @@ TEST_F(main_menu_pass_test, links_planted_at_the_list_and_the_backup_are_not_fol
         ASSERT_TRUE(save_record());
         ++total;
         list_companies();
-        refresh_family_files();
+        main_menu_pass();
         EXPECT_EQ(drive.read("victim.txt"), "keep me");
         EXPECT_FALSE(fs::is_symlink(drive.path(r.path)));
         EXPECT_EQ(fs::hard_link_count(drive.path(r.path)), 1u);

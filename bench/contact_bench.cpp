@@ -372,10 +372,10 @@ int main(int argc, char** argv)
     std::strcpy(family, "contacts");
     make_file_names();
 
-    std::printf("Contact store, %s; median of 7 runs (5 at 70,000)\n\n", dir.c_str());
+    std::printf("Contact store, %s; median of 15 runs (9 at 70,000)\n\n", dir.c_str());
     bench::print_header("family");
     for (std::size_t size : {1000u, 10000u, 70000u})
-        bench_family(size, size >= 70000 ? 5 : 7, dir);
+        bench_family(size, size >= 70000 ? 9 : 15, dir);
     if (argc <= 1)
         fs::remove_all(dir);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/files.h"
@@ -258,60 +259,78 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 }
 
 namespace {
-// A copy written whole beside its target under a name of its own, not yet in its place.
-struct staged_copy {
-    std::string scratch, target;  // host paths
-    dos_stamp copied;             // the source as it was read
+// A copy of a file, written whole beside its target under a name of its own and held open until
+// it takes the target's name; unless it does, it goes again.
+class staged_copy {
+public:
+    staged_copy() = default;
+    staged_copy(const staged_copy&) = delete;
+    staged_copy& operator=(const staged_copy&) = delete;
+    ~staged_copy()
+    {
+        file_.close();
+        if (!placed_ && !scratch_.empty())
+            dos_remove(scratch_);
+    }
+
+    // False, with nothing left behind, when `from_name` is there but cannot be read (unreadable
+    // is not empty: the copy made before stays) or the copy could not be written whole.
+    bool write(const std::string& from_name, const std::string& to_name)
+    {
+        dos_file from(from_name, "rb");
+        if (!from.is_open() && from.error() != ENOENT)
+            return false;
+        target_ = host_path(to_name);
+        if (!file_.open_unique_as(target_, from.is_open() ? from.host_name() : target_))
+            return false;
+        scratch_ = file_.host_name();
+        copied_ = from.stamp();
+        return !from.is_open() || file_.copy_whole_from(from);
+    }
+
+    // Flushes the copy to the disk, then gives it the target's name: a crash leaves the copy
+    // that was there or the whole new one, on any file system. False, with the target as it
+    // was, when either failed.
+    bool put_in_place()
+    {
+        bool flushed = file_.sync();
+        file_.close();
+        placed_ = flushed && dos_rename(scratch_, target_);
+        return placed_;
+    }
+
+    // The source as it was read.
+    const dos_stamp& copied() const { return copied_; }
+
+private:
+    dos_file file_;
+    std::string target_, scratch_;  // host paths
+    dos_stamp copied_;
+    bool placed_ = false;
 };
-
-bool stage_copy(const std::string& from_name, const std::string& to_name, staged_copy& staged)
-{
-    dos_file from(from_name, "rb");
-    if (!from.is_open() && from.error() != ENOENT)
-        return false;  // unreadable is not empty: the copy made before stays
-    staged.target = host_path(to_name);
-    dos_file copy;
-    if (!copy.open_unique_as(staged.target, from.is_open() ? from.host_name() : staged.target))
-        return false;
-    staged.scratch = copy.host_name();
-    staged.copied = from.stamp();
-    bool written = !from.is_open() || copy.copy_whole_from(from);
-    copy.close();
-    if (!written)
-        dos_remove(staged.scratch);
-    return written;
-}
-
-bool put_in_place(const staged_copy& staged)
-{
-    if (dos_rename(staged.scratch, staged.target))
-        return true;
-    dos_remove(staged.scratch);
-    return false;
-}
 }  // namespace
 
 bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
 {
     critical_section whole_copy;
     staged_copy staged;
-    if (!stage_copy(from_name, to_name, staged))
+    if (!staged.write(from_name, to_name) || !staged.put_in_place())
         return false;
     if (copied)
-        *copied = staged.copied;
-    return put_in_place(staged);
+        *copied = staged.copied();
+    return true;
 }
 
 bool copy_over_when_drawn(const std::string& from_name, const std::string& to_name,
                           std::function<void(const dos_stamp& copied)> placed)
 {
     critical_section whole_copy;
-    staged_copy staged;
-    if (!stage_copy(from_name, to_name, staged))
+    auto staged = std::make_shared<staged_copy>();
+    if (!staged->write(from_name, to_name))
         return false;
     dos_when_drawn([staged, placed = std::move(placed)] {
-        if (put_in_place(staged))
-            placed(staged.copied);
+        if (staged->put_in_place())
+            placed(staged->copied());
     });
     return true;
 }

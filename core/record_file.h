@@ -67,20 +67,18 @@ bool replace_with_copy(const std::string& from, const std::string& to, unsigned 
 
 // Makes `to_name` a copy of `from_name` (an empty file when that is not there) that is never
 // a mix of two versions: the copy is written beside it under a name of its own, with the mode
-// bits and owner of `from_name`, and renamed over it, replacing a symlink there rather than
-// following it. Nothing waits for the disk, so a crash may leave the previous copy. `copied`, when
-// given, receives the stamp of the source as it was read. False, with `to_name` as it was, when
-// the copy could not be written whole, or `from_name` is there but cannot be read (a missing one
-// gives an empty copy).
+// bits and owner of `from_name`, flushed to the disk and renamed over it, replacing a symlink
+// there rather than following it, so a crash leaves the previous copy or the whole new one.
+// `copied`, when given, receives the stamp of the source as it was read. False, with `to_name` as
+// it was, when the copy could not be written whole, or `from_name` is there but cannot be read (a
+// missing one gives an empty copy).
 bool copy_over(const std::string& from_name, const std::string& to_name,
                dos_stamp* copied = nullptr);
 
-// copy_over, with the rename left until the screen is drawn (dos_when_drawn). Renaming over the
-// previous copy makes the system start writing the new one out, the step that keeps a copy
-// nobody waited for whole through a crash, and that start costs a fifth of the copy at the
-// sizes a contact file reaches; once the screen is up nobody waits for it. `placed` is called
-// then, with the source's stamp as it was read, if the copy took its name (a scratch copy that
-// could not is removed). False, with nothing left to do, when the copy could not be written.
+// copy_over, with the flush and the rename left until the screen is drawn (dos_when_drawn), as
+// nothing on the screen waits for them. `placed` is called then, with the source's stamp as it
+// was read, if the copy took its name (a copy that could not is removed). False, with nothing
+// left to do, when the copy could not be written.
 bool copy_over_when_drawn(const std::string& from_name, const std::string& to_name,
                           std::function<void(const dos_stamp& copied)> placed);
 

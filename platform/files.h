@@ -87,8 +87,9 @@ public:
     // copied by the kernel where it can. False when they could not all be copied.
     bool copy_from(dos_file& from, long offset, long count);
     // Makes this file, new and empty, a copy of the whole of `from`: by sharing its blocks where
-    // the file system can clone a file (btrfs, XFS), by a plain copy elsewhere. False when it
-    // could not all be copied.
+    // the file system can clone a file (btrfs, XFS), elsewhere by a plain copy into blocks set
+    // aside first (reserve), which a crash before the copy is flushed (sync) may leave as zeros.
+    // False when it could not all be copied.
     bool copy_whole_from(dos_file& from);
     // Sets aside the disk blocks of a file `length` bytes long (the file is that long afterwards,
     // its new bytes zero), so the writes that fill it need not find room block by block. A file

@@ -245,79 +245,36 @@ bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_
     return replace_at(host_path(dos_name), bytes, size, model);
 }
 
-bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode)
-{
-    critical_section whole_copy;
-    dos_file source(from, "rb");
-    if (!source.is_open() && source.error() != ENOENT)
-        return false;
-    // The copy is made like its source, so a file made private keeps no readable copy.
-    replacement next(host_path(to), new_mode, source.is_open() ? source.host_name() : "");
-    dos_file& copy = next.file();
-    return copy.is_open() &&
-           next.commit(!source.is_open() || copy.copy_from(source, 0, source.length()), false);
-}
-
 namespace {
-// A copy of a file, written whole beside its target under a name of its own and held open until
-// it takes the target's name; unless it does, it goes again.
-class staged_copy {
-public:
-    staged_copy() = default;
-    staged_copy(const staged_copy&) = delete;
-    staged_copy& operator=(const staged_copy&) = delete;
-    ~staged_copy()
-    {
-        file_.close();
-        if (!placed_ && !scratch_.empty())
-            dos_remove(scratch_);
-    }
-
-    // False, with nothing left behind, when `from_name` is there but cannot be read (unreadable
-    // is not empty: the copy made before stays) or the copy could not be written whole.
-    bool write(const std::string& from_name, const std::string& to_name)
-    {
-        dos_file from(from_name, "rb");
-        if (!from.is_open() && from.error() != ENOENT)
-            return false;
-        target_ = host_path(to_name);
-        if (!file_.open_unique_as(target_, from.is_open() ? from.host_name() : target_))
-            return false;
-        scratch_ = file_.host_name();
-        copied_ = from.stamp();
-        return !from.is_open() || file_.copy_whole_from(from);
-    }
-
-    // Flushes the copy to the disk, then gives it the target's name: a crash leaves the copy
-    // that was there or the whole new one, on any file system. False, with the target as it
-    // was, when either failed.
-    bool put_in_place()
-    {
-        bool flushed = file_.sync();
-        file_.close();
-        placed_ = flushed && dos_rename(scratch_, target_);
-        return placed_;
-    }
-
-    // The source as it was read.
-    const dos_stamp& copied() const { return copied_; }
-
-private:
-    dos_file file_;
-    std::string target_, scratch_;  // host paths
-    dos_stamp copied_;
-    bool placed_ = false;
-};
+// The copy of `from_name` (empty when it is not there) written whole into a replacement of
+// `to_name`, with the source's mode bits and owner (`new_mode` when there is no source); `copied`
+// receives the source's stamp as it was read. Null when the source is there but cannot be read
+// (unreadable is not empty: the copy made before stays) or the copy could not be written whole.
+std::unique_ptr<replacement> write_copy(const std::string& from_name, const std::string& to_name,
+                                        unsigned new_mode, dos_stamp& copied)
+{
+    dos_file from(from_name, "rb");
+    if (!from.is_open() && from.error() != ENOENT)
+        return nullptr;
+    auto next = std::make_unique<replacement>(host_path(to_name), new_mode,
+                                              from.is_open() ? from.host_name() : "");
+    copied = from.stamp();
+    if (!next->file().is_open() || (from.is_open() && !next->file().copy_whole_from(from)))
+        return nullptr;
+    return next;
+}
 }  // namespace
 
-bool copy_over(const std::string& from_name, const std::string& to_name, dos_stamp* copied)
+bool copy_over(const std::string& from_name, const std::string& to_name, unsigned new_mode,
+               dos_stamp* copied)
 {
     critical_section whole_copy;
-    staged_copy staged;
-    if (!staged.write(from_name, to_name) || !staged.put_in_place())
+    dos_stamp stamp;
+    std::unique_ptr<replacement> next = write_copy(from_name, to_name, new_mode, stamp);
+    if (!next || !next->commit(true, false))
         return false;
     if (copied)
-        *copied = staged.copied();
+        *copied = stamp;
     return true;
 }
 
@@ -325,12 +282,13 @@ bool copy_over_when_drawn(const std::string& from_name, const std::string& to_na
                           std::function<void(const dos_stamp& copied)> placed)
 {
     critical_section whole_copy;
-    auto staged = std::make_shared<staged_copy>();
-    if (!staged->write(from_name, to_name))
+    dos_stamp copied;
+    std::shared_ptr<replacement> next = write_copy(from_name, to_name, 0644, copied);
+    if (!next)
         return false;
-    dos_when_drawn([staged, placed = std::move(placed)] {
-        if (staged->put_in_place())
-            placed(staged->copied());
+    dos_when_drawn([next, copied, placed = std::move(placed)] {
+        if (next->commit(true, false))
+            placed(copied);
     });
     return true;
 }

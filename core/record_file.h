@@ -58,21 +58,13 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
 bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
                       const std::string& model = "");
 
-// Replaces the whole content of `to` with that of `from` the same way; a `from` that is not there
-// gives an empty file, one that is there but cannot be read gives false with `to` as it was. The
-// copy gets the mode bits and, where permitted, the owner of `from`
-// (`new_mode` when `from` is not there). `to` is a file of the program's own (a backup): a symlink
-// at its name is replaced, never followed.
-bool replace_with_copy(const std::string& from, const std::string& to, unsigned new_mode);
-
-// Makes `to_name` a copy of `from_name` (an empty file when that is not there) that is never
-// a mix of two versions: the copy is written beside it under a name of its own, with the mode
-// bits and owner of `from_name`, flushed to the disk and renamed over it, replacing a symlink
-// there rather than following it, so a crash leaves the previous copy or the whole new one.
-// `copied`, when given, receives the stamp of the source as it was read. False, with `to_name` as
-// it was, when the copy could not be written whole, or `from_name` is there but cannot be read (a
-// missing one gives an empty copy).
-bool copy_over(const std::string& from_name, const std::string& to_name,
+// Makes `to_name` a copy of `from_name` in one replacement, as replace_file does: a `from_name`
+// that is not there gives an empty file, one that is there but cannot be read gives false with
+// `to_name` as it was. The copy gets the mode bits and, where permitted, the owner of `from_name`
+// (`new_mode` when it is not there). `to_name` is a file of the program's own (a backup): a
+// symlink at its name is replaced, never followed. `copied`, when given, receives the stamp of
+// the source as it was read.
+bool copy_over(const std::string& from_name, const std::string& to_name, unsigned new_mode = 0644,
                dos_stamp* copied = nullptr);
 
 // copy_over, with the flush and the rename left until the screen is drawn (dos_when_drawn), as

@@ -200,10 +200,11 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
          [](const record_file& f) {
              return change_records(f, {0, "NEW", 1});
          }},
-        {"a copy over it",
-         [](const record_file& f) { return replace_with_copy(f.name + ".from", f.name, 0644); }},
-        {"a copy over it without a flush",
-         [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
+        {"a copy over it", [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
+        {"a copy over it when the screen is drawn",
+         [](const record_file& f) {
+             return copy_over_when_drawn(f.name + ".from", f.name, [](const dos_stamp&) {});
+         }},
         {"a whole new file",
          [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},
     };

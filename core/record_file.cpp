@@ -256,6 +256,7 @@ std::unique_ptr<replacement> write_copy(const std::string& from_name, const std:
     dos_file from(from_name, "rb");
     if (!from.is_open() && from.error() != ENOENT)
         return nullptr;
+    // The copy is made like its source, so a file made private keeps no readable copy.
     auto next = std::make_unique<replacement>(host_path(to_name), new_mode,
                                               from.is_open() ? from.host_name() : "");
     copied = from.stamp();

@@ -102,9 +102,7 @@ void draw_call_screen()
     status(73, 7, "@4@F1 @1@Help");
     set_attr(0x70);
     cputs(" CALL CONTACT -      \n\r");
-    set_attr(0x7E);
-    for (int i = 0; i < 60; ++i)
-        putch(0xC4);
+    draw_contact_rule();
     set_attr(0x7F);
     cputs("\n\r Company:");
     cputs("\n\r   Phone:                        State:");

@@ -230,6 +230,9 @@ TEST_F(todays_events_test, a_completed_call_saves_the_contact_adds_an_event_remo
     press({0, scan::down, 0, scan::alt_c});
     keys.then([&] {
         EXPECT_EQ(list_window.text(1, 1, 15), " CALL CONTACT -");
+        EXPECT_EQ(list_window.text(1, 2, 60), std::string(60, '\xC4')) << "the rule";
+        EXPECT_EQ(list_window.attr(1, 2), 0x7E);
+        EXPECT_EQ(list_window.attr(60, 2), 0x7E);
         EXPECT_EQ(list_window.text(1, 4, 10), " Company: ");
         EXPECT_EQ(list_window.text(11, 4, 49), std::string(baker.company, 49));
         EXPECT_EQ(list_window.text(11, 5, 14), std::string(baker.phone, 14));

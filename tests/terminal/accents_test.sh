@@ -19,8 +19,8 @@ for _ in $(seq 5); do keys Enter; done      # street, city, state, zip, phone
 keys -l "José Muñoz"; keys Enter
 for _ in $(seq 7); do keys Enter; done      # direct, fax, four dates, notes
 keys Escape
-wait_for "1/1"
-screen | grep -qF "José Muñoz" || fail "the contact person is not shown as typed"
+wait_counter "1/1"
+wait_for "José Muñoz"           # the contact person, as typed
 keys Escape
 wait_for "MAIN MENU"
 keys Escape

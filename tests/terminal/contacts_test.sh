@@ -33,8 +33,8 @@ keys -l "Acme Tools"
 for _ in $(seq 14); do keys Enter; done
 wait_size "$data/contacts.dat" 862
 keys Escape
-wait_for "1/2"
-screen | grep -qF "Acme Tools" || fail "the browser does not show the contact stored last"
+wait_counter "1/2"
+wait_at 7 20 "Acme Tools"         # the company field: the contact stored last
 
 contact_record "Acme Tools" "" "" "" "" "" "" "" "" "" "" "" "" "" > "$work/acme.dat"
 contact_record "Baker Supply" "12 Main St" "Springfield" "IL" "62701" "(217) 555-0123" \
@@ -46,13 +46,13 @@ expect_file "$data/contacts.lst" "$work/expected.lst"
 
 echo "case: stepping"
 keys Down
-wait_for "2/2"
-screen | grep -qF "Baker Supply" || fail "Down does not show the second contact"
-screen | grep -qF "(217) 555-0123" || fail "the lower fields do not show the second contact"
+wait_counter "2/2"
+at 7 20 "Baker Supply" || fail "Down does not show the second contact"
+wait_for "(217) 555-0123"         # the lower fields follow once no key is waiting
 keys Up
-wait_for "1/2"
+wait_counter "1/2"
 keys Down
-wait_for "2/2"
+wait_counter "2/2"
 
 echo "case: F8 edits the street and the area code"
 keys F8
@@ -63,18 +63,18 @@ keys Enter Enter Enter                      # city, state, zip
 keys 3 Enter                                # the area code's first digit
 for _ in $(seq 8); do keys Enter; done      # contact, direct, fax, four dates, notes
 wait_for "ALT-List"
-screen | grep -qF "Suite 4, 12 Main St" || fail "the edited street is not shown"
-screen | grep -qF "(317) 555-0123" || fail "the edited phone is not shown"
-screen | grep -qF "2/2" || fail "the edit moved the contact"
+wait_for "Suite 4, 12 Main St"        # the edited street
+wait_for "(317) 555-0123"             # the edited area code
+counter_is "2/2" || fail "the edit moved the contact"
 
 echo "case: F12 and y delete the other contact"
 keys Up
-wait_for "1/2"
+wait_counter "1/2"
 keys F12
 wait_for "Delete Record"
 keys y
-wait_for "1/1"
-screen | grep -qF "Baker Supply" || fail "the remaining contact is not shown"
+wait_counter "1/1"
+at 7 20 "Baker Supply" || fail "the remaining contact is not shown"
 keys Escape
 wait_for "MAIN MENU"
 keys Escape

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The event screens in a real terminal on a fixed day (10 March 2026, through faketime): a
+# The event screens in a real terminal on a fixed day (10 March 2026, pinned with on_day): a
 # contact typed with a next date of today stores its event from the offered form, today's
 # events lists it, the call on it adds notes and a next date with its own event and removes the
 # called one. The contact and event files are compared byte for byte with what the keys must
@@ -12,7 +12,7 @@ data="$work/c/quillmar/data"
 event_record() { field "$1" 12; field "$2" 49; field "$3" 58; }
 
 make_drive
-start "faketime '2026-03-10 10:00:00' ./quillmar.exe"
+start "$(on_day '2026-03-10 10:00:00') ./quillmar.exe"
 to_main_menu
 screen | head -1 | grep -qF "03/10/26 Tue" || fail "the title bar does not show the fixed day"
 
@@ -33,8 +33,8 @@ keys Tab                         # initial: today
 keys Enter                       # written: none
 keys Tab                         # next: today, which offers its event
 wait_for "ADD EVENT"
-screen | grep -qF "Date: 03/10/26 Tue" || fail "the event form does not show the next date"
-screen | grep -qF "Company: Acme Tools" || fail "the event form does not show the company"
+showing_soon "Date: 03/10/26 Tue" || fail "the event form does not show the next date"
+showing_soon "Company: Acme Tools" || fail "the event form does not show the company"
 keys -l "call about the order"; keys Enter
 wait_size "$data/contacts.evn" 122
 wait_gone "ADD EVENT"
@@ -42,7 +42,7 @@ keys Enter                       # last: none
 keys -l "First order in May"; keys Enter
 wait_size "$data/contacts.dat" 431
 keys Escape                      # in the next contact's company: the form ends
-wait_for "1/1"
+wait_counter "1/1"
 keys Escape
 wait_for "MAIN MENU"
 
@@ -52,16 +52,16 @@ expect_file "$data/contacts.evn" "$work/first.evn"
 echo "case: today's events lists it, and the call on it"
 keys 3
 wait_for "TODAY'S EVENTS"
-wait_for "1/1"
-screen | grep -qF "Call about the order" || fail "the due event is not listed"
-screen | grep -qF "03/10/26 Tue   Acme Tools" || fail "the slot does not show date and company"
+wait_counter "1/1"
+showing_soon "Call about the order" || fail "the due event is not listed"
+showing_soon "03/10/26 Tue   Acme Tools" || fail "the slot does not show date and company"
 keys M-c
 wait_for "CALL CONTACT"
-screen | grep -qF "First order in May" || fail "the call screen does not show the notes"
+showing_soon "First order in May" || fail "the call screen does not show the notes"
 keys End; keys -l " - rang back"; keys Enter
 keys -l "031726"                 # the next date, a week on
 wait_for "ADD EVENT"
-screen | grep -qF "Date: 03/17/26 Tue" || fail "the call's event form does not show the next date"
+showing_soon "Date: 03/17/26 Tue" || fail "the call's event form does not show the next date"
 keys -l "send the quote"; keys Enter
 # The only due event has been dealt with: the screen closes by itself.
 wait_gone "TODAY'S EVENTS"

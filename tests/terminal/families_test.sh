@@ -9,10 +9,12 @@ data="$work/c/quillmar/data"
 
 family_record() { printf '%-49s\r\n' "$1"; }
 
+listing() { (cd "$data" && ls | tr '\n' ' '); }
+listing_is() { [ "$(listing)" = "$1" ]; }
+
+# The main menu's backup takes its name after the menu is drawn: the listing is waited for.
 expect_listing() {
-  local listed
-  listed=$(cd "$data" && ls | tr '\n' ' ')
-  [ "$listed" = "$1" ] || fail "the data directory holds: $listed
+  poll 200 listing_is "$1" || fail "the data directory holds: $(listing)
 expected: $1"
 }
 
@@ -45,7 +47,8 @@ keys -l "Zed Works"
 for _ in $(seq 14); do keys Enter; done
 wait_size "$data/projects.dat" 431
 keys Escape
-wait_for "Zed Works"
+wait_counter "1/1"
+at 7 20 "Zed Works" || fail "the browser does not show the new family's contact"
 keys Escape
 wait_for "MAIN MENU"
 contact_record "Zed Works" > "$work/zed.dat"
@@ -65,8 +68,8 @@ expect_file "$data/families" "$work/families"
 keys Escape
 wait_for "MAIN MENU"
 keys 1
-wait_for "Old Friend"
-screen | grep -qF "1/1" || fail "the first family does not show its one contact"
+wait_counter "1/1"
+at 7 20 "Old Friend" || fail "the first family does not show its one contact"
 keys Escape
 wait_for "MAIN MENU"
 expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.bkc projects.dat projects.lck projects.lst temp.tmp "
@@ -100,7 +103,7 @@ keys Enter
 wait_for "4 - Contact Author"
 start_second
 wait_for_second "Press a key to proceed."
-tmux -L "$socket" send-keys -t second Space
+second_keys Space
 wait_for_second "MAIN MENU"
 keys 1
 wait_for "SELECT NEW DATAFILE"
@@ -115,7 +118,7 @@ wait_for "Nothing has been deleted."
 keys x
 wait_for "4 - Contact Author"
 expect_file "$data/contacts.dat" "$work/old.dat"
-tmux -L "$socket" send-keys -t second Escape
+second_keys Escape
 wait_for_second "ENDED-0"
 keys Escape
 wait_for "MAIN MENU"

@@ -15,16 +15,16 @@ to_main_menu
 echo "case: a second copy on the same family"
 start_second
 wait_for_second "Press a key to proceed."
-tmux -L "$socket" send-keys -t second Space
+second_keys Space
 wait_for_second "ERROR!  The data file CONTACTS is in use by another copy of Quillmar."
 wait_for_second "ENDED-1"
 cmp -s "$data/contacts.dat" "$work/before.dat" || fail "the second copy changed the contacts"
-tmux -L "$socket" kill-session -t second
+tmux -L "$socket" kill-session -t "$second"
 
 echo "case: the first copy goes on"
 keys 1
-wait_for "1/1"
-screen | grep -qF "Acme Tools" || fail "the first copy lost its contact"
+wait_counter "1/1"
+at 7 20 "Acme Tools" || fail "the first copy lost its contact"
 keys Escape
 wait_for "MAIN MENU"
 keys Escape
@@ -33,8 +33,8 @@ wait_for "ENDED-0"
 echo "case: the family opens again once the first copy has ended"
 start_second
 wait_for_second "Press a key to proceed."
-tmux -L "$socket" send-keys -t second Space
+second_keys Space
 wait_for_second "MAIN MENU"
-tmux -L "$socket" send-keys -t second Escape
+second_keys Escape
 wait_for_second "ENDED-0"
 stop

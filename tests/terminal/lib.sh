@@ -5,8 +5,18 @@ set -euo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 work=$(mktemp -d /tmp/quillmar-terminal-XXXXXX)
-socket="quillmar-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# Each tmux server gets a socket name of its own: a server that was just stopped may still be
+# going down, and a new session on its socket then fails ("index 0 in use", "server exited
+# unexpectedly"). `stop` ends the server by its socket and moves on to the next name.
+servers=0
+next_socket() { servers=$((servers + 1)); socket="quillmar-$$-$servers"; }
+next_socket
+end_servers() {
+  local k
+  for k in $(seq "$servers"); do tmux -L "quillmar-$$-$k" kill-server 2>/dev/null || true; done
+}
+trap 'end_servers; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen ---" >&2; screen >&2 || true; exit 1; }
 
@@ -36,7 +46,22 @@ expect_terminal_modes() {
     fail "${1:+$1: }terminal modes not restored: $(cat "$work/stty.txt")"
 }
 
-stop() { tmux -L "$socket" kill-server 2>/dev/null || true; }
+stop() { tmux -L "$socket" kill-server 2>/dev/null || true; next_socket; }
+
+# A program run at an absolute date and time, its clock going on from there: on_day gives the
+# words for a command line that tmux runs, run_on_day runs one itself.
+#   start "$(on_day '2026-03-10 10:00:00') ./quillmar.exe"
+# libfaketime's own variable, set for that program alone, holds under an outer faketime too; the
+# faketime wrapper would add its offset to the outer one's.
+faketime_lib=$(find /usr/lib -path '*/faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
+on_day() {
+  [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
+  printf "env -u FAKETIME_SHARED FAKETIME='@%s' LD_PRELOAD='%s'" "$1" "$faketime_lib"
+}
+run_on_day() {
+  [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
+  env -u FAKETIME_SHARED FAKETIME="@$1" LD_PRELOAD="$faketime_lib" "${@:2}"
+}
 
 keys() { tmux -L "$socket" send-keys -t t "$@"; }
 screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
@@ -46,6 +71,10 @@ screen_colours() { tmux -L "$socket" capture-pane -p -e -t t; }
 # True when the text is on the screen of the session or window $2 (the first one without it).
 showing() { screen_of "${2:-t}" | grep -qF -- "$1"; }
 not_showing() { ! showing "$@"; }
+
+# True once the text is on the screen, within 20 seconds: for the rest of a window whose title
+# was waited for, which may reach the terminal a moment later.
+showing_soon() { poll 200 showing "$@"; }
 
 # Runs a command every tenth of a second until it succeeds, at most $1 times; false when it
 # never did.
@@ -59,11 +88,32 @@ poll() {
   return 1
 }
 
-# Waits up to 10 seconds for a text on the screen.
-wait_for() { poll 100 showing "$1" || fail "never saw: $1"; }
+# Waits up to 20 seconds for a text on the screen. The text must be one that cannot stand
+# anywhere else on the screen: the title line carries today's date, so a short text such as
+# "1/2" is waited for where it belongs, with wait_at or wait_counter.
+wait_for() { poll 200 showing "$1" || fail "never saw: $1"; }
 
-# Waits up to 10 seconds for a text to leave the screen.
-wait_gone() { poll 100 not_showing "$1" || fail "still showing: $1"; }
+# Waits up to 20 seconds for a text to leave the screen.
+wait_gone() { poll 200 not_showing "$1" || fail "still showing: $1"; }
+
+# Row $1 (from 1) of the screen of session or window $2, padded with blanks to 80 columns, as
+# capture-pane leaves out the blanks at the end of a row.
+row_of() { printf '%s%80s' "$(screen_of "${2:-t}" | sed -n "${1}p")" ""; }
+
+# True when text $3 stands at row $1, column $2 (both from 1) of session or window $4.
+at() {
+  local row
+  row=$(row_of "$1" "${4:-t}") || return 1
+  [ "${row:$(($2 - 1)):${#3}}" = "$3" ]
+}
+
+# Waits up to 20 seconds for text $3 at row $1, column $2 (of session or window $4).
+wait_at() { poll 200 at "$@" || fail "never saw \"$3\" at row $1, column $2"; }
+
+# The record counter of the contact browser and the event screens, "current/total" followed by
+# its two blanks, at row 21, column 11.
+counter_is() { at 21 11 "$1  " "${2:-t}"; }
+wait_counter() { poll 200 counter_is "$@" || fail "the counter never read $1"; }
 
 # The title screen passed with a key, and the main menu there.
 to_main_menu() {
@@ -72,23 +122,28 @@ to_main_menu() {
   wait_for "MAIN MENU"
 }
 
-# A second copy of the contact manager in a session of its own, and readers for it.
+# A second copy of the contact manager in a session of its own, and readers for it. Each copy
+# gets a session name not used before on this server.
+seconds=0
 start_second() {
-  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s second \
+  seconds=$((seconds + 1))
+  second="second-$seconds"
+  tmux -u -L "$socket" new-session -d -x 80 -y 25 -s "$second" \
     "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
 }
-second_screen() { screen_of second; }
+second_keys() { tmux -L "$socket" send-keys -t "$second" "$@"; }
+second_screen() { screen_of "$second"; }
 wait_for_second() {
-  poll 100 showing "$1" second && return 0
+  poll 200 showing "$1" "$second" && return 0
   echo "--- second copy ---" >&2; second_screen >&2
   fail "the second copy never showed: $1"
 }
 
 has_size() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 
-# Waits up to 10 seconds for a file to reach a size in bytes.
+# Waits up to 20 seconds for a file to reach a size in bytes.
 wait_size() {
-  poll 100 has_size "$1" "$2" ||
+  poll 200 has_size "$1" "$2" ||
     fail "$(basename "$1") never reached $2 bytes (it has $(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Printing in a real terminal on a fixed day (10 March 2026, through faketime): the contact list
+# Printing in a real terminal on a fixed day (10 March 2026, pinned with on_day): the contact list
 # of the print menu and an envelope from the browser's Alt-P, printed to a file and compared byte
 # for byte; then a printer command that exits at once, which must bring the DEVICE ERROR window,
 # not a crash or a hang, and leave the terminal as it was.
@@ -23,7 +23,7 @@ patch "$work/c/quillmar/quillmar.exe" 95060 "Port Townsend"
 patch "$work/c/quillmar/quillmar.exe" 95101 "WA"
 patch "$work/c/quillmar/quillmar.exe" 95104 "98368"
 
-start "HOME='$work' QUILLMAR_PRN='$prn' faketime '2026-03-10 10:00:00' ./quillmar.exe"
+start "HOME='$work' QUILLMAR_PRN='$prn' $(on_day '2026-03-10 10:00:00') ./quillmar.exe"
 to_main_menu
 
 echo "case: the contact list from the print menu"
@@ -46,7 +46,7 @@ echo "case: an envelope with Alt-P in the browser"
 keys Escape
 wait_for "MAIN MENU"
 keys 1
-wait_for "1/2"
+wait_counter "1/2"
 keys M-p
 indent="$(pad "" 28)"
 {
@@ -87,7 +87,6 @@ dismiss_device_errors() {
 
 echo "case: a printer command that exits at once"
 for command in "exit 1" "false"; do
-  socket="$socket-${command% *}"  # a server of its own: the one before may still be going down
   start "$(saving_modes "HOME='$work' QUILLMAR_PRN='|$command' ./quillmar.exe")"
   to_main_menu
   keys 4

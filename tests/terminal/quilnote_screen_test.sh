@@ -6,7 +6,9 @@
 # the checker's own lines back.
 source "$(dirname "$0")/lib.sh"
 
-yesterday=$(date -d yesterday +%m/%d/%y)
+# The checker and the manager it starts run on one fixed day.
+day='2026-03-10 10:00:00'
+yesterday=03/09/26
 
 make_checker_drive() {
   rm -rf "$work/c"
@@ -17,9 +19,9 @@ make_checker_drive() {
 
 # The checker after a line of the shell's own; its status and the terminal modes are kept.
 start_checker() {
-  start "$(saving_modes "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} ./quilnote.exe")"
+  start "$(saving_modes "echo BEFORE-LINE; QUILLMAR_DRIVE_C='$work/c' ${1:-} $(on_day "$day") ./quilnote.exe")"
   wait_for "Should I run Quillmar now? (Y/N)"
-  screen | grep -qF "care of in the file contacts." || fail "the prompt does not name the family"
+  showing_soon "care of in the file contacts." || fail "the prompt does not name the family"
   screen | sed -n 8p | grep -qF "Q u i l l m a r -- Event Checker" || fail "the window is not at row 8"
 }
 
@@ -31,8 +33,8 @@ wait_ended() {
 
 terminal_as_before() {
   screen | grep -qF "Event Checker" && fail "the window is still on the screen"
-  screen | grep -qF "BEFORE-LINE" || fail "the line before the checker is gone"
-  screen | grep -qF "Checking contacts.evn" || fail "the checker's own lines are gone"
+  showing_soon "BEFORE-LINE" || fail "the line before the checker is gone"
+  showing_soon "Checking contacts.evn" || fail "the checker's own lines are gone"
   expect_terminal_modes
 }
 
@@ -97,9 +99,9 @@ stop
 echo "case: a terminal that cannot show a screen gets the message as plain lines"
 for type in dumb no-such-terminal; do
   make_checker_drive
-  start "TERM=$type ./quilnote.exe"
+  start "TERM=$type $(on_day "$day") ./quilnote.exe"
   wait_for "ENDED-0"
-  screen | grep -qF "care of in the file contacts." || fail "TERM=$type: no message"
+  showing_soon "care of in the file contacts." || fail "TERM=$type: no message"
   screen | grep -qF "Should I run Quillmar now?" && fail "TERM=$type: asked anyway"
   stop
 done

@@ -14,9 +14,14 @@ make_checker_drive() {
   cp "$QUILNOTE_EXE" "$program"
 }
 
+# Every run is on one fixed day, so that 12/31/93, the last day the two-digit years reach, is
+# never due.
+day='2026-03-10 10:00:00'
+yesterday=03/09/26
+
 # Runs the checker with the arguments given, standard output into $out; fails unless it ends 0.
 run() {
-  (cd "$work" && QUILLMAR_DRIVE_C="$work/c" "$program" "$@" >"$out" </dev/null) ||
+  (cd "$work" && QUILLMAR_DRIVE_C="$work/c" run_on_day "$day" "$program" "$@" >"$out" </dev/null) ||
     fail "the checker ended with status $?"
 }
 
@@ -33,7 +38,6 @@ event_record() { printf '%s Mon\0%-49s\0%-58s\0' "$1" "$2" "call back"; }
 
 hint='Type quilnote -h for instructions\n'
 usage='\nUSAGE: quilnote [-h] [directory]\n\n-h\n  help option which displays this\ndirectory\n  specifies which directory to search for the Quillmar data files.  If\n  omitted, searches the last directory specified.  c:\\quillmar\\data\n  is the default.\n'
-yesterday=$(date -d yesterday +%m/%d/%y)
 
 echo "case: usage for -h, -x and /?"
 make_checker_drive
@@ -92,7 +96,7 @@ echo "case: started through the PATH and a link, it remembers in its own file"
 make_checker_drive
 mkdir -p "$work/bin" "$work/c/linked"
 ln -s "$program" "$work/bin/qn"
-(cd "$work" && PATH="$work/bin:$PATH" QUILLMAR_DRIVE_C="$work/c" qn 'c:\linked' >"$out" </dev/null) ||
+(cd "$work" && PATH="$work/bin:$PATH" QUILLMAR_DRIVE_C="$work/c" run_on_day "$day" qn 'c:\linked' >"$out" </dev/null) ||
   fail "the linked checker failed"
 remembered_field 'c:\linked' | cmp -s - <(slot_bytes) || fail "the program file was not the one written"
 [ -L "$work/bin/qn" ] || fail "the link was replaced"

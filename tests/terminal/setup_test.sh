@@ -7,10 +7,6 @@ source "$(dirname "$0")/lib.sh"
 
 program_dir="$work/c/quillmar"
 
-# A server that was just killed may still be on its way out, and a new session then fails with
-# "server exited unexpectedly": start again until the session is there.
-start_program() { poll 50 start "$@" 2>/dev/null || fail "no tmux session for: $*"; }
-
 install_programs() { bash "$SOURCE_DIR/scripts/install.sh" "$BUILD_DIR" "$program_dir" "$@"; }
 
 # The bytes of a settings slot: slot FILE OFFSET COUNT.
@@ -19,7 +15,7 @@ padded() { printf "%-$2s" "$1"; }
 
 # Runs setup from the program directory and waits for its menu.
 start_setup() {
-  start_program "./setup.exe"
+  start "./setup.exe"
   wait_for "SETUP -- Menu"
 }
 
@@ -37,7 +33,7 @@ save_and_leave() {
 echo "case: quilnote.exe missing"
 install_programs
 rm "$program_dir/quilnote.exe"
-start_program "./setup.exe"
+start "./setup.exe"
 wait_for "ENDED-0"
 screen | grep -qF "ERROR!  Couldn't open program files.  Please ensure that all files are" ||
   fail "no message"
@@ -49,7 +45,7 @@ stop
 echo "case: round trip through the data directory and the family"
 rm -rf "$work/c"
 install_programs
-start_program "$(saving_modes ./setup.exe)"
+start "$(saving_modes ./setup.exe)"
 wait_for "SETUP -- Menu"
 screen_colours | sed -n 1p | grep -q $'\e\\[37m\e\\[44m▒▒▒' || fail "no blue desktop"
 keys 2
@@ -77,7 +73,7 @@ expect_terminal_modes
   fail "the checker's path is not the program directory's"
 mkdir -p "$work/c/books"
 head -c 862 /dev/urandom >"$work/c/books/shop.dat"
-start_program "./quillmar.exe"
+start "./quillmar.exe"
 to_main_menu
 cmp -s "$work/c/books/shop.dat" "$work/c/books/shop.bkc" || fail "the manager did not open shop"
 [ ! -e "$program_dir/data/contacts.bkc" ] || fail "the manager used the old family"
@@ -119,7 +115,7 @@ keys Escape
 wait_for "1 - View Current Setup"
 save_and_leave
 grep -qF "open sesame" "$program_dir/quillmar.exe" && fail "the password is stored in the clear"
-start_program "./quillmar.exe"
+start "./quillmar.exe"
 wait_for "Press a key to proceed."
 keys Space
 wait_for "SECURITY CHECK -"
@@ -135,12 +131,12 @@ rm -rf "$work/c"
 install_programs
 head -c 862 /dev/urandom >"$program_dir/data/contacts.dat"
 head -c 431 /dev/urandom >"$program_dir/data/other.dat"
-start_program "./quillmar.exe"
+start "./quillmar.exe"
 to_main_menu
 tmux -L "$socket" new-window -t t -d -n setup \
   "cd '$program_dir' && QUILLMAR_DRIVE_C='$work/c' ./setup.exe; echo ENDED-\$?; sleep 60"
 setup_keys() { tmux -L "$socket" send-keys -t t:setup "$@"; }
-setup_wait_for() { poll 100 showing "$1" t:setup || fail "setup never showed: $1"; }
+setup_wait_for() { poll 200 showing "$1" t:setup || fail "setup never showed: $1"; }
 setup_wait_for "SETUP -- Menu"
 setup_keys 2
 setup_wait_for "CHANGE SETUP -- Program Options"
@@ -157,13 +153,13 @@ setup_wait_for "ENDED-0"
 [ "$(slot quillmar.exe 94775 8)" = "other   " ] || fail "family not saved"
 rm "$program_dir/data/contacts.bkc"
 keys x  # each pass of the menu refreshes the backup of the family it started with
-poll 50 test -e "$program_dir/data/contacts.bkc" || true
+poll 200 test -e "$program_dir/data/contacts.bkc" || true
 [ -e "$program_dir/data/contacts.bkc" ] || fail "the running manager stopped refreshing its family"
 [ ! -e "$program_dir/data/other.bkc" ] || fail "the running manager took the saved family"
 keys 0
 wait_for "ENDED-0"
 stop
-start_program "./quillmar.exe"
+start "./quillmar.exe"
 to_main_menu
 cmp -s "$program_dir/data/other.dat" "$program_dir/data/other.bkc" ||
   fail "the next start did not take the saved family"

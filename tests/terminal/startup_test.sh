@@ -5,6 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 echo "case: start, help, end"
 make_drive
+day_before=$(date +%m/%d/%y)
 start "$(saving_modes ./quillmar.exe)"
 wait_for "Press a key to proceed."
 screen | grep -qF "Q u i l l m a r (tm)" || fail "no title window"
@@ -13,7 +14,11 @@ screen_colours | sed -n 1p | grep -q $'^\e\\[37m\e\\[44m▒▒▒' || fail "no b
 screen_colours | sed -n 25p | grep -q $'\e\\[47m.*\e\\[30mPress a key' || fail "status line colours"
 keys Space
 wait_for "MAIN MENU"
-screen | head -1 | grep -qF "$(date +%m/%d/%y)" || fail "no date in the title bar"
+# The date is read when the menu is first drawn: the day the program started, or a later one
+# when midnight came in between.
+title_date=$(screen | head -1 | grep -oE '[0-9]{2}/[0-9]{2}/[0-9]{2} [A-Z][a-z]{2}$' || true)
+[ "${title_date% *}" = "$day_before" ] || [ "${title_date% *}" = "$(date +%m/%d/%y)" ] ||
+  fail "the title bar shows \"$title_date\", not today's date"
 screen | grep -qF "1 - View/Edit Contacts" || fail "no menu items"
 screen_colours | sed -n 1p | grep -q $'\e\\[35m' || fail "the title bar notice is not magenta"
 keys F1

@@ -54,13 +54,19 @@ stop() { tmux -L "$socket" kill-server 2>/dev/null || true; next_socket; }
 # libfaketime's own variable, set for that program alone, holds under an outer faketime too; the
 # faketime wrapper would add its offset to the outer one's.
 faketime_lib=$(find /usr/lib -path '*/faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
+# On a sanitizer build the sanitizer's runtime goes first: with libfaketime loaded in front of
+# it, one start in a few under load ends in glibc's "The futex facility returned an unexpected
+# error code".
+sanitizer_runtime=$(ldd "${QUILNOTE_EXE:-${QUILLMAR_EXE:-/bin/true}}" 2>/dev/null |
+  awk '/libasan/ { print $3 }')
+preload="${sanitizer_runtime:+$sanitizer_runtime:}$faketime_lib"
 on_day() {
   [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
-  printf "env -u FAKETIME_SHARED FAKETIME='@%s' LD_PRELOAD='%s'" "$1" "$faketime_lib"
+  printf "env -u FAKETIME_SHARED FAKETIME='@%s' LD_PRELOAD='%s'" "$1" "$preload"
 }
 run_on_day() {
   [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
-  env -u FAKETIME_SHARED FAKETIME="@$1" LD_PRELOAD="$faketime_lib" "${@:2}"
+  env -u FAKETIME_SHARED FAKETIME="@$1" LD_PRELOAD="$preload" "${@:2}"
 }
 
 keys() { tmux -L "$socket" send-keys -t t "$@"; }

@@ -46,8 +46,8 @@ write_target missing_file(const std::string& path, write_use use)
 {
     if (use == write_use::replace_whole)
         return {};
-    int fd = ::open(path.c_str(),
-                    O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0644);
     struct stat opened {};
     if (fd < 0 || fstat(fd, &opened) != 0) {
         int error = errno;

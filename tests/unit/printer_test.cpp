@@ -170,9 +170,8 @@ TEST_F(printer_test, a_file_target_that_is_a_device_or_a_pipe_takes_the_bytes_an
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     int reader = -1;
     target(path("pipe"));
-    log.answers.push_back({retry, [&] {
-        reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    }});
+    log.answers.push_back(
+        {retry, [&] { reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }});
     job({"one\n"});
     EXPECT_EQ(log.printer_faults, 1) << "no reader: a fault at the first line feed";
     ASSERT_GE(reader, 0);

@@ -71,7 +71,7 @@ const char* failure_reason(int error)
     case ENOTDIR: return "It or its directory is gone.";
     case ENOSPC:
     case EDQUOT: return "The disk is full.";
-    case not_a_plain_file: return "It is a device, a pipe or a folder, not a file.";
+    case not_a_plain_file: return "It is a device, a pipe or a folder.";
     default: return std::strerror(error);
     }
 }

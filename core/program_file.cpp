@@ -40,7 +40,7 @@ std::string directory_of(const std::string& host_path)
 bool open_locked(dos_file& original, const std::string& target)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (!original.open(target, "rb") || !original.lock())
+        if (!original.open_regular(target) || !original.lock())
             return false;
         if (original.is_file_at(target))
             return true;
@@ -126,6 +126,10 @@ slot_write stage(const program_rewrite& file, staged_file& staged, int& error)
         return slot_write::not_permitted;
     }
     if (!open_locked(staged.original, staged.target)) {
+        if (staged.original.error() == not_a_plain_file) {
+            error = not_a_plain_file;
+            return slot_write::not_a_file;
+        }
         error = errno != 0 ? errno : ENOENT;
         return slot_write::unreadable;
     }
@@ -175,9 +179,9 @@ std::string program_copy_name(const std::string& target, int attempt)
 
 bool read_slots(const std::string& path, const program_settings& program, slot_values& values)
 {
-    dos_file in(path, "rb");
+    dos_file in;
     std::string block(program.size(), '\0');
-    if (!in.is_open() || !in.seek(program.base))
+    if (!in.open_regular(path) || !in.seek(program.base))
         return false;
     block.resize(in.read(block.data(), block.size()));
     if (!holds_block(block, program.base, program))

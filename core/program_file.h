@@ -20,8 +20,8 @@
 // Each slot's value as a program file holds it, `width` bytes, in the order of the table.
 using slot_values = std::vector<std::string>;
 
-// False when the file cannot be read or does not hold the block: too short, or a text without
-// the NUL after it.
+// False when the file cannot be read or does not hold the block: too short, a text without the
+// NUL after it, or no plain file at all (a device or a pipe, which is never opened to be read).
 bool read_slots(const std::string& path, const program_settings& program, slot_values& values);
 
 struct slot_change {
@@ -33,6 +33,7 @@ enum class slot_write {
     written,        // the file holds the changes now
     unchanged,      // it held them already and was left as it was
     unreadable,     // missing, unreadable, or not a program file with this block
+    not_a_file,     // a device, a pipe, a socket or a directory: only a plain file is written
     not_permitted,  // the user may not write the file or its directory; nothing was tried
     failed,         // the copy could not be made whole (or a change does not fit its slot);
                     // the file is as it was
@@ -51,7 +52,8 @@ struct program_rewrite {
 struct rewrite_result {
     slot_write result;  // written, unchanged, or why the save was not made
     int file;           // the index of the file that stopped it, -1 when none did
-    int error;          // the system's error code for that file, 0 when there is none
+    int error;          // the system's error code for that file (not_a_plain_file for a
+                        // device, a pipe ...), 0 when there is none
 };
 
 // Writes the changes into every file or into none. Each file that changes gets its copy written

@@ -308,6 +308,33 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int n
     return true;
 }
 
+bool dos_file::open_regular(const std::string& dos_path)
+{
+    if (!open_with(dos_path, "rb", O_NONBLOCK | O_NOCTTY, -1))
+        return false;
+    struct stat opened {};
+    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || fcntl(fd_, F_SETFL, 0) != 0) {
+        close();
+        error_ = not_a_plain_file;
+        return false;
+    }
+    return true;
+}
+
+write_target_kind dos_file::open_output(const std::string& dos_path)
+{
+    close();
+    text_ = false;
+    path_ = host_path(dos_path);
+    write_target target = open_write_target(path_, write_use::replace_whole, true);
+    error_ = target.error;
+    fd_ = target.fd;
+    // Written like a file: each write waits for a slow reader instead of failing.
+    if (fd_ >= 0)
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    return target.kind;
+}
+
 void dos_file::close()
 {
     if (fd_ >= 0)

@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/write_target.h"
+
+// The error() of open_regular() when the name leads to something other than a plain file (a
+// device, a pipe, a socket, a directory). It is no errno value.
+constexpr int not_a_plain_file = -1000;
+
 // One version of a file, told apart cheaply: which file it is and its length and change times.
 // A file that is replaced, grown, cut or written to gets another stamp (on a file system with
 // coarse times, two writes within one tick of its clock may not; count those yourself).
@@ -62,6 +68,16 @@ public:
     // plain file of one name (a symlink, a pipe, a second hard link) or another user's file is
     // replaced, never written through.
     bool open_in_place(const std::string& dos_path, unsigned new_mode);
+    // Opens a plain file for reading, as "rb" does, and nothing else: a name that leads (through
+    // its symbolic links) to a device, a pipe, a socket or a directory is refused with
+    // not_a_plain_file, without waiting for a pipe's writer.
+    bool open_regular(const std::string& dos_path);
+    // Looks at what a name the user gave for output leads to (platform/write_target.h). A stream
+    // is opened for writing here, a pipe's open waiting for its reader and each write for room,
+    // as a shell's "> name" would; a file (or nothing yet) is not opened, and is for the caller
+    // to replace whole; a directory is not opened either (error() EISDIR). error() says why a
+    // name could not be looked at or a stream could not be opened (ENXIO: a socket).
+    write_target_kind open_output(const std::string& dos_path);
     bool is_open() const { return fd_ >= 0; }
     void close();
     // The errno of the last open() that failed (ENOENT: the file is not there).

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fault.h"
+#include "platform/write_target.h"
 
 extern char** environ;
 
@@ -293,9 +294,13 @@ int printer_stream::send(std::string_view bytes, std::size_t& done, int wait_ms)
 int printer_stream::start_job()
 {
     if (!to_command()) {
-        fd_ = ::open(target_.where.c_str(),
-                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-        return fd_ < 0 ? errno : 0;
+        // A file is appended to, a device or a pipe written into as it is: never a file
+        // renamed over it. A pipe with no reader is a fault now, not a screen that hangs.
+        write_target file = open_write_target(target_.where, write_use::append, false);
+        fd_ = file.fd;
+        if (fd_ >= 0)
+            fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        return file.error;
     }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)

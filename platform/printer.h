@@ -3,7 +3,8 @@
 // device at each line feed, so that a printer fault showed at the first line feed after it.
 // This stream keeps those bytes and that rhythm, and sends each report (one open to one close,
 // a job) where QUILLMAR_PRN says, read afresh at every open:
-//   - a file path: the bytes are appended to the file;
+//   - a file path: the bytes are appended to a file, and written into a device, a pipe or a
+//     terminal as it is (platform/write_target.h), never by a file put in its place;
 //   - "|command": the bytes are the standard input of /bin/sh -c command, one process per job;
 //   - not set: `lp -s` when lp is on the PATH, with the page geometry of a line printer and the
 //     text made fit for the CUPS text filter (lp_text below), else the file prn.txt in the home

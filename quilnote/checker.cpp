@@ -83,7 +83,10 @@ void new_dir(const char* dir)
     field += '\0';
     field.resize(99, ' ');
     const slot_change change{qn_slot::remembered_dir, field};
-    write_slots(this_exe, quilnote_settings, {&change, 1});
+    // Remembering is a convenience the search goes on without; only a program file that is no
+    // file at all (a pipe put at its name) is worth a word.
+    if (write_slots(this_exe, quilnote_settings, {&change, 1}) == slot_write::not_a_file)
+        say("\nQUILNOTE.EXE is not a plain file: the directory is not remembered.\n");
 }
 
 void check_events(int argc, char** argv)

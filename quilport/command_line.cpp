@@ -116,7 +116,10 @@ OPTIONS
     -d DATADIR  the data directory, a DOS path such as c:\quillmar\data\ or a
                 Linux path; without -d, the data directory of quillmar.exe's
                 settings
-    -o FILE     where the export goes; - (the default) is standard output
+    -o FILE     where the export goes; - (the default) is standard output. A
+                plain file is replaced whole (written beside it, renamed over
+                it); a device, a FIFO or a terminal is written into as it is (a
+                FIFO waits for its reader); a directory is an error
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing
     -h          this text

@@ -1,6 +1,8 @@
 #include "quilport/commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/record_file.h"
@@ -27,14 +29,33 @@ void report(const std::vector<std::string>& lines)
         std::fprintf(stderr, "quilport: %s\n", line.c_str());
 }
 
+// Why the export could not go where it was sent, as the user would put it.
+std::string why_not_written(int error)
+{
+    switch (error) {
+    case EISDIR: return "it is a directory";
+    case ENXIO: return "a socket, or a device that is not there, takes no export";
+    default: return std::strerror(error);
+    }
+}
+
 // A file is replaced whole, beside it and renamed over it, so an export that fails leaves the
-// file as it was.
-bool put_output(const std::string& output, const std::string& text)
+// file as it was. A device, a pipe or a terminal takes the bytes as it is: a file put in its
+// place would take what every other program sends there.
+bool put_output(const std::string& output, const std::string& text, std::string& why)
 {
     if (output == "-")
         return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                std::fflush(stdout) == 0;
-    return replace_file(output, text.data(), text.size());
+    dos_file out;
+    write_target_kind kind = out.open_output(output);
+    if (kind == write_target_kind::file && out.error() == 0)
+        return replace_file(output, text.data(), text.size());
+    if (!out.is_open()) {
+        why = ": " + why_not_written(out.error());
+        return false;
+    }
+    return out.write(text.data(), text.size());
 }
 
 bool read_whole(const std::string& name, std::string& text)
@@ -79,8 +100,9 @@ int export_family(const export_request& request)
                 put_contact_row(text, rec);
         }
     }
-    if (!put_output(request.output, text))
-        return fail("cannot write " + request.output);
+    std::string why;
+    if (!put_output(request.output, text, why))
+        return fail("cannot write " + request.output + why);
     report(skipped);
     return skipped.empty() ? all_went_over : some_left_out;
 }

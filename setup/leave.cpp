@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/termination.h"
 #include "pop/pop.h"
 #include "setup/program_files.h"
@@ -70,6 +71,7 @@ const char* failure_reason(int error)
     case ENOTDIR: return "It or its directory is gone.";
     case ENOSPC:
     case EDQUOT: return "The disk is full.";
+    case not_a_plain_file: return "It is a device, a pipe or a folder.";
     default: return std::strerror(error);
     }
 }

@@ -89,9 +89,10 @@ std::vector<slot_change> checker_changes()
 
 void check_exist()
 {
-    dos_file manager(std::string(quillmar_settings.file), "rb");
-    dos_file checker(std::string(quilnote_settings.file), "rb");
-    if (manager.is_open() && checker.is_open())
+    // Only plain files count: a pipe of that name would keep setup waiting for its writer.
+    dos_file manager, checker;
+    if (manager.open_regular(std::string(quillmar_settings.file)) &&
+        checker.open_regular(std::string(quilnote_settings.file)))
         return;
     stop_with(
         "ERROR!  Couldn't open program files.  Please ensure that all files are\n"

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/video.h"
 #include "program_dir.h"
 #include "setup/menu.h"
@@ -43,12 +45,24 @@ protected:
     std::string manager_before, checker_before;
 };
 
+// A program file that is gone, or is no plain file (a pipe at its name, which setup must not
+// wait on), ends setup the same way.
 TEST_F(setup_menu_test, a_missing_program_file_ends_setup_on_a_cleared_screen)
 {
-    for (const char* missing : {"quilnote.exe", "quillmar.exe"}) {
-        SCOPED_TRACE(missing);
+    const struct {
+        const char* missing;
+        bool fifo;
+    } cases[] = {{"quilnote.exe", false},
+                 {"quillmar.exe", false},
+                 {"quilnote.exe", true},
+                 {"quillmar.exe", true}};
+    for (const auto& [missing, fifo] : cases) {
+        SCOPED_TRACE(std::string(missing) + (fifo ? " is a FIFO" : " is missing"));
         next_case();
         fs::rename(dir.path(missing), dir.path("elsewhere"));
+        if (fifo) {
+            ASSERT_EQ(mkfifo(dir.path(missing).c_str(), 0755), 0);
+        }
         fillscr(7, 4, 'x');  // whatever the terminal showed before
         EXPECT_EQ(play(setup_main), 0);
         EXPECT_EQ(keys.output,
@@ -57,6 +71,7 @@ TEST_F(setup_menu_test, a_missing_program_file_ends_setup_on_a_cleared_screen)
                   "        QUILNOTE.EXE) and that that directory is the current directory.\n"
                   "\n");
         EXPECT_TRUE(screen_is_cleared()) << "no desktop, no window";
+        EXPECT_EQ(fs::is_fifo(dir.path(missing)), fifo);
         fs::rename(dir.path("elsewhere"), dir.path(missing));
     }
 }
@@ -209,5 +224,24 @@ TEST_F(setup_menu_test, a_save_that_cannot_be_made_says_why_and_changes_neither_
     EXPECT_EQ(play("{Esc}y", setup_main), 0);
     EXPECT_EQ(keys.output, saved_text);
     EXPECT_EQ(dir.read("quillmar.exe")[105978], 72) << "the change was kept for the next try";
+}
+// A program file that became a pipe while setup ran is no file to save into: setup says so
+// (without waiting on the pipe), and the other file is not changed.
+TEST_F(setup_menu_test, a_save_into_a_program_file_that_is_no_file_says_so)
+{
+    at_next_key([&] {
+        fs::rename(dir.path("quilnote.exe"), dir.path("elsewhere"));
+        ASSERT_EQ(mkfifo(dir.path("quilnote.exe").c_str(), 0755), 0);
+    });
+    type("4 72{Enter}{Esc}{Esc}y");
+    at_next_key([&] {
+        EXPECT_EQ(text_at(17, 11, 34), "QUILNOTE.EXE could not be written.");
+        EXPECT_EQ(text_at(17, 12, 35), "It is a device, a pipe or a folder.");
+        EXPECT_EQ(text_at(17, 13, 33), "Neither program file was changed.");
+        EXPECT_EQ(dir.read("quillmar.exe"), manager_before);
+        EXPECT_TRUE(fs::is_fifo(dir.path("quilnote.exe")));
+    });
+    EXPECT_EQ(play("x{Esc}ny", setup_main), 0);
+    EXPECT_EQ(keys.output, aborted_text);
 }
 }  // namespace

@@ -45,6 +45,60 @@ for format in vcard csv; do
   cmp -s "$data/clients.dat" "$data/b$format.dat" || fail "$format round trip differs"
 done
 
+# -o names where the bytes go: a device, a pipe or a terminal takes them as it is and stays what
+# it was; only a plain file is replaced. Every node is the test's own: a character device with
+# /dev/null's numbers in its directory, a pseudo-terminal it opens, a FIFO with its reader, and a
+# link made as /dev/stdout is made (so that a regression cannot replace the machine's own).
+kind_of() { stat -c %F "$1"; }
+export_to() { status_of q export "$1" -d "$data" -f clients -o "$2"; }
+if ! mknod -m 666 "$work/nul" c 1 3 2>/dev/null; then
+  echo "SKIP: no device node can be made here (mknod needs root): the export into one is untested"
+else
+  [ "$(export_to vcard "$work/nul")" = 0 ] || fail "export into a device: $(cat "$work/err")"
+  [ "$(kind_of "$work/nul")" = "character special file" ] || fail "the device node was replaced"
+fi
+# A terminal: the slave of a pseudo-terminal the test opens (the kernel opens a slave only under
+# its own name); its bytes come out of the master as they went in (raw: no CR put before an LF).
+"$py" - "$QUILPORT_EXE" "$data" "$work/out.vcard" <<'PY' || fail "export into a terminal"
+import os, pty, subprocess, sys, tty
+exe, data, expected = sys.argv[1:]
+master, slave = pty.openpty()
+tty.setraw(slave)
+info = os.fstat(slave)
+node = os.ttyname(slave)
+status = subprocess.run([exe, 'export', 'vcard', '-d', data, '-f', 'clients', '-o', node]).returncode
+assert status == 0, status
+want = open(expected, 'rb').read()
+got = b''
+while len(got) < len(want):
+    got += os.read(master, len(want) - len(got))
+assert got == want, got
+assert os.stat(node).st_rdev == info.st_rdev, 'the terminal node was replaced'
+PY
+
+mkfifo "$work/fifo"
+cat "$work/fifo" >"$work/from-fifo" &
+reader=$!
+# The export waits for its reader as a shell's "> pipe" does, so the order they start in is free.
+[ "$(export_to csv "$work/fifo")" = 0 ] || { kill "$reader"; fail "export into a FIFO: $(cat "$work/err")"; }
+[ "$(kind_of "$work/fifo")" = fifo ] || { kill "$reader"; fail "the FIFO was replaced"; }
+wait "$reader"
+cmp -s "$work/from-fifo" "$work/out.csv" || fail "the FIFO's reader got other bytes"
+
+ln -s /proc/self/fd/1 "$work/stdout"
+got=$(q export csv -d "$data" -f clients -o "$work/stdout"; echo x) || fail "export into stdout"
+[ "${got%x}" = "$(cat "$work/out.csv")"$'\n' ] || fail "standard output got other bytes"
+[ -L "$work/stdout" ] || fail "the stdout link was replaced"
+# A file the shell opened for the program: written at its place, what came before it kept.
+echo header >"$work/appended"
+{ q export csv -d "$data" -f clients -o "$work/stdout"; } >>"$work/appended" || fail "stdout to a file"
+{ echo header; cat "$work/out.csv"; } | cmp -s - "$work/appended" || fail "the header was lost"
+
+mkdir "$work/folder"
+[ "$(export_to vcard "$work/folder")" = 2 ] || fail "export into a directory: status 2"
+grep -q "^quilport: cannot write $work/folder: it is a directory" "$work/err" || fail "directory message"
+[ -d "$work/folder" ] && [ -z "$(ls -A "$work/folder")" ] || fail "the directory was touched"
+
 # A damaged card file: status 2, and the family's files as they were.
 cp -a "$data" "$work/before"
 printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Half\r\n' >"$work/damaged.vcf"

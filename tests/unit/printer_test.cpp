@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +160,43 @@ TEST_F(printer_test, a_target_that_cannot_be_opened_faults_at_the_first_line_fee
     stream.close();
     EXPECT_EQ(read("offline/prn.txt"), "\rfirst\r\nsecond\r\n") << "nothing lost, nothing twice";
     EXPECT_EQ(log.disk_faults, 0);
+}
+
+// A file target that is a device or a pipe is written into as it is, never replaced by a file.
+// A pipe nobody reads is a printer fault, not a screen that hangs; retry goes on once the reader
+// has come. A directory is a fault as well, and stays a directory.
+TEST_F(printer_test, a_file_target_that_is_a_device_or_a_pipe_takes_the_bytes_and_stays_what_it_is)
+{
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    int reader = -1;
+    target(path("pipe"));
+    log.answers.push_back(
+        {retry, [&] { reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }});
+    job({"one\n"});
+    EXPECT_EQ(log.printer_faults, 1) << "no reader: a fault at the first line feed";
+    ASSERT_GE(reader, 0);
+    job({"two\n"});
+    EXPECT_EQ(log.printer_faults, 1);
+    char got[64] = {};
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(::read(reader, got, sizeof got))),
+              "\rone\r\n\rtwo\r\n");
+    ::close(reader);
+    struct stat info {};
+    EXPECT_TRUE(lstat(path("pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+
+    fs::create_directory(path("folder"));
+    target(path("folder"));
+    job({"lost\n"});
+    EXPECT_EQ(log.printer_faults, 2) << "a directory takes no bytes";
+    EXPECT_TRUE(fs::is_directory(path("folder")) && fs::is_empty(path("folder")));
+
+    if (mknod(path("nul").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device node can be made here (mknod needs root)";
+    target(path("nul"));
+    job({"gone\n"});
+    EXPECT_EQ(log.printer_faults, 2);
+    EXPECT_TRUE(lstat(path("nul").c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, makedev(1, 3));
 }
 
 TEST_F(printer_test, ignore_drops_the_failed_line_and_each_further_line_asks_again)

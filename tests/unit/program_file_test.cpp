@@ -3,13 +3,16 @@
 // mode bits, follow a symbolic link to its file and leave alone what they may not write.
 #include "core/program_file.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -256,6 +259,37 @@ TEST_F(program_file_test, without_write_permission_nothing_is_replaced)
         EXPECT_EQ(inode_of(file), before) << c.what;
         EXPECT_EQ(read_file(file), quilnote_file()) << c.what;
         chmod(c.made_read_only.c_str(), 0755);
+    }
+}
+
+// Only a plain file is a program file: whatever else stands at its name is refused as such (not
+// taken for a damaged program file), never replaced, and a pipe there is not waited on.
+TEST_F(program_file_test, a_device_a_pipe_or_a_directory_is_refused_and_left_as_it_is)
+{
+    struct {
+        const char* what;
+        mode_t type;
+        std::function<bool(const char*)> make;
+    } cases[] = {
+        {"a directory", S_IFDIR, [](const char* at) { return mkdir(at, 0755) == 0; }},
+        {"a character device", S_IFCHR,
+         [](const char* at) { return mknod(at, S_IFCHR | 0666, makedev(1, 5)) == 0; }},
+        // Last: a writer that waits for the pipe's other end shows as this test never ending.
+        {"a FIFO with no writer", S_IFIFO, [](const char* at) { return mkfifo(at, 0755) == 0; }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file);
+        if (!c.make(file.c_str())) {
+            std::printf("skipped: %s cannot be made here (mknod needs root)\n", c.what);
+            continue;
+        }
+        slot_values values;
+        EXPECT_FALSE(read_slots(file.string(), quilnote_settings, values)) << c.what;
+        EXPECT_EQ(write({{qn_slot::quillmar, "x"}}, file), slot_write::not_a_file) << c.what;
+        struct stat after {};
+        EXPECT_TRUE(lstat(file.c_str(), &after) == 0 && (after.st_mode & S_IFMT) == c.type)
+            << c.what;
+        EXPECT_EQ(entries(), std::vector<fs::path>{"quilnote.exe"}) << c.what << ": no copy left";
     }
 }
 

@@ -159,6 +159,10 @@ expect_file() {
 $(cmp -l "$1" "$2" 2>&1 | head -5 || true)"
 }
 
+# Waits up to 20 seconds for file $1 to hold the bytes of file $2: for the main menu's backup,
+# which takes its name after the menu is drawn.
+wait_copy() { poll 200 cmp -s "$1" "$2" || fail "$(basename "$1") never became a copy of $(basename "$2")"; }
+
 # A record field: the text, blanks up to `width` characters, then the NUL.
 field() { printf "%-${2}s\\0" "$1"; }
 

@@ -75,7 +75,7 @@ mkdir -p "$work/c/books"
 head -c 862 /dev/urandom >"$work/c/books/shop.dat"
 start "./quillmar.exe"
 to_main_menu
-cmp -s "$work/c/books/shop.dat" "$work/c/books/shop.bkc" || fail "the manager did not open shop"
+wait_copy "$work/c/books/shop.bkc" "$work/c/books/shop.dat"    # the manager opened shop
 [ ! -e "$program_dir/data/contacts.bkc" ] || fail "the manager used the old family"
 keys 0
 wait_for "ENDED-0"
@@ -161,8 +161,7 @@ wait_for "ENDED-0"
 stop
 start "./quillmar.exe"
 to_main_menu
-cmp -s "$program_dir/data/other.dat" "$program_dir/data/other.bkc" ||
-  fail "the next start did not take the saved family"
+wait_copy "$program_dir/data/other.bkc" "$program_dir/data/other.dat"  # the saved family
 keys 0
 wait_for "ENDED-0"
 stop

@@ -24,8 +24,7 @@ screen_colours | sed -n 1p | grep -q $'\e\\[35m' || fail "the title bar notice i
 keys F1
 wait_for "Everything Quillmar does starts here."
 keys Escape
-poll 50 not_showing "Everything Quillmar" || true
-screen | grep -qF "Everything Quillmar" && fail "help stayed after Esc"
+wait_gone "Everything Quillmar"     # help ends with Esc
 screen | grep -qF "MAIN MENU" || fail "the menu is gone after help"
 keys Escape
 wait_for "ENDED-0"
@@ -39,7 +38,7 @@ patch "$work/c/quillmar/quillmar.exe" 94775 "work    "
 head -c 862 /dev/urandom > "$work/c/quillmar/data/work.dat"
 start "./quillmar.exe"
 to_main_menu
-cmp -s "$work/c/quillmar/data/work.dat" "$work/c/quillmar/data/work.bkc" || fail "work.bkc is not a copy of work.dat"
+wait_copy "$work/c/quillmar/data/work.bkc" "$work/c/quillmar/data/work.dat"
 [ ! -e "$work/c/quillmar/data/contacts.bkc" ] || fail "the default family was used"
 keys 0
 wait_for "ENDED-0"

@@ -170,18 +170,21 @@ TEST_F(setup_files_test, lines_per_page_72_changes_only_byte_105978)
 
 TEST_F(setup_files_test, the_checker_gets_the_path_built_from_the_program_directory)
 {
-    // What follows the 80 characters written stays as it was, whatever it is.
+    // A path as long as the whole slot before: all 80 characters written are the new path and
+    // its blanks, and what follows them stays as it was, whatever it is.
     std::string checker = checker_before;
-    checker.replace(20433 + 80, 34, std::string(34, 'z'));
+    checker.replace(20433, 114, std::string(114, 'z'));
     dir.write("quilnote.exe", checker);
+    const std::string longest = "c:\\" + std::string(54, 'd') + "\\";  // 57 and the backslash
     struct row {
-        const char* prog_dir;
+        std::string prog_dir;
         std::string path;
     };
     const row rows[] = {
         {"d:\\apps\\crm\\", "d:\\apps\\crm\\quillmar.exe"},
         {"c:\\two words\\", "c:\\twoquillmar.exe"},  // up to the first blank
         {"c:\\quillmar\\", "c:\\quillmar\\quillmar.exe"},
+        {longest, longest + "quillmar.exe"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.prog_dir);

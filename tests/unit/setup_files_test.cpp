@@ -303,6 +303,7 @@ TEST_F(setup_files_test, a_failed_second_rename_puts_the_first_original_back)
     EXPECT_EQ(mode_of(dir.path("quillmar.exe")), 0755);
     EXPECT_EQ(dir.entries(), only_the_program_files()) << "no copy is left behind";
 }
+
 // setup saves while the checker, a program of its own, remembers a new directory in the same
 // quilnote.exe. The save is held just before its first rename, its copies written from the
 // files as they were: the checker must wait for it, and then change the file the save left,

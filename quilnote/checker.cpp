@@ -75,12 +75,13 @@ void leave()
 
 void new_dir(const char* dir)
 {
-    // The field holds the text, its NUL and blanks in 99 bytes: a longer text is searched but
-    // not remembered.
+    // The field holds the text, its NUL and blanks in 99 bytes; a text of 99 characters ends at
+    // the field's final NUL. A longer text is searched but not remembered.
     std::string field = dir;
-    if (field.size() >= 99)
+    if (field.size() > 99)
         return;
-    field += '\0';
+    if (field.size() < 99)
+        field += '\0';
     field.resize(99, ' ');
     const slot_change change{qn_slot::remembered_dir, field};
     // Remembering is a convenience the search goes on without; only a program file that is no

@@ -89,21 +89,25 @@ TEST_F(contact_sheets_test, a_sheet_is_kept_on_one_page_unless_splitting_is_allo
                                  "\n\r              " + std::string(acme.notes + 98, 49);
     struct row {
         int split;
+        int line;  // before the report: its gap of 2 lines leaves 54 - line - 1 of 54
         std::string after_gap;
     };
     const row rows[] = {
-        {0, page_break() + first_ten + last_two + "\n"},
-        {1, first_ten + page_break() + last_two + "\n"},
+        {0, 43, page_break() + first_ten + last_two + "\n"},  // 10 lines left
+        {0, 42, page_break() + first_ten + last_two + "\n"},  // 11: one too few
+        {0, 41, first_ten + last_two + page_break() + "\n"},  // 12: it fills the page exactly
+        {1, 43, first_ten + page_break() + last_two + "\n"},
     };
     for (const row& r : rows) {
         fresh_keys();
         std::filesystem::remove(drive.path("prn.txt"));
         split_records_over_pages = r.split;
         given_family({acme}, {});
-        printing::line = 43;  // the gap after the report before leaves 10 lines of 54
+        printing::line = static_cast<int16_t>(r.line);
         select("eq");
         print(print_contacts);
-        EXPECT_EQ(printed(), job("\n\n" + r.after_gap)) << "split " << r.split;
+        EXPECT_EQ(printed(), job("\n\n" + r.after_gap))
+            << "split " << r.split << ", line " << r.line;
     }
 }
 

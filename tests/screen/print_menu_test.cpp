@@ -12,15 +12,17 @@
 namespace {
 class print_menu_test : public print_screens {
 protected:
-    // The contact list's head on a fresh page with the delivered settings, up to its rule.
-    static std::string list_head()
+    // The contact list's head on a fresh page with the delivered settings (a left margin of
+    // five blanks unless given), up to its rule.
+    static std::string list_head(const std::string& margin = "     ")
     {
-        return top_of_page() + "\n\r     List of companies in contact database as of " +
-               std::string(today) + ".\n\r     " + rule_of(57) + "\n\r";
+        return top_of_page() + "\n\r" + margin + "List of companies in contact database as of " +
+               std::string(today) + ".\n\r" + margin + rule_of(57) + "\n\r";
     }
-    static std::string list_line(const std::string& company, const std::string& next = "")
+    static std::string list_line(const std::string& company, const std::string& next = "",
+                                 const std::string& margin = "     ")
     {
-        return "\n\r     " + padded_to(company, 49) + (next.empty() ? "" : "Next: " + next);
+        return "\n\r" + margin + padded_to(company, 49) + (next.empty() ? "" : "Next: " + next);
     }
 };
 
@@ -42,6 +44,26 @@ TEST_F(print_menu_test, the_contact_list_prints_each_company_and_its_next_date)
         print(print_list);
         EXPECT_EQ(printed(), job(list_head() + r.body + "\f"));
         EXPECT_EQ(printing::line, 1) << "the eject leaves the paper at the top of a page";
+    }
+}
+
+// The margin is left_margin blanks before the text of every line, 20 at the most: the program
+// file's byte can hold more than setup lets through.
+TEST_F(print_menu_test, the_left_margin_takes_its_blanks_up_to_twenty)
+{
+    struct row {
+        int left_margin;
+        int blanks;
+    };
+    const row rows[] = {{20, 20}, {19, 19}, {21, 20}, {0, 0}};
+    given_family({contact("Acme Tools")}, {});
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.left_margin);
+        std::filesystem::remove(drive.path("prn.txt"));
+        left_margin = r.left_margin;
+        print(print_list);
+        const std::string margin(static_cast<std::size_t>(r.blanks), ' ');
+        EXPECT_EQ(printed(), job(list_head(margin) + list_line("Acme Tools", "", margin) + "\f"));
     }
 }
 

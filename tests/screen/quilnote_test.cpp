@@ -2,6 +2,7 @@
 // the scan of every event file, the prompt with its keys and its ten seconds, and the contact
 // manager started by its stored path and waited for.
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,9 +116,23 @@ protected:
         EXPECT_TRUE(read_slots(program, quilnote_settings, values));
         return values.empty() ? "" : values[qn_slot::remembered_dir];
     }
+    // The remembered field's 99 bytes: the directory, its NUL and blanks; a directory of 99
+    // characters ends at the field's final NUL instead.
     static std::string field_of(const std::string& dir)
     {
-        return dir + '\0' + std::string(98 - dir.size(), ' ');
+        return dir.size() >= 99 ? dir : dir + '\0' + std::string(98 - dir.size(), ' ');
+    }
+    // What the copy of the checker writes when it is run on its own, without an argument.
+    std::string run_program_file() const
+    {
+        std::string output;
+        if (std::FILE* out = popen(program.c_str(), "r")) {
+            char buffer[256];
+            while (std::size_t got = std::fread(buffer, 1, sizeof buffer, out))
+                output.append(buffer, got);
+            pclose(out);
+        }
+        return output;
     }
     static std::string cells()
     {
@@ -178,6 +193,30 @@ TEST_F(checker_test, an_invalid_directory_is_reported_and_not_remembered)
         EXPECT_EQ(play({dir}), 0) << dir;
         EXPECT_EQ(keys.output, hint + invalid) << dir;
         EXPECT_EQ(remembered(), field_of("c:\\quillmar\\data")) << dir;
+    }
+}
+
+// The field holds 99 bytes before its final NUL: a directory of 98 characters and its NUL, or
+// one of 99 that the final NUL ends. A longer one is searched and not remembered. The checker's
+// own program file, run afterwards, searches what was remembered.
+TEST_F(checker_test, directories_of_98_and_99_characters_are_remembered_and_longer_ones_not)
+{
+    struct row {
+        std::size_t length;
+        bool remembered;
+    };
+    const row rows[] = {{98, true}, {99, true}, {100, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.length);
+        const std::string name(r.length - 3, static_cast<char>('a' + r.length % 26));
+        const std::string dir = "c:\\" + name;
+        write(root / name / "a.evn", "");
+        new_dir("c:\\quillmar\\data");
+        keys.output.clear();
+        EXPECT_EQ(play({dir}), 0);
+        EXPECT_EQ(keys.output, hint + "Checking a.evn\n\r") << "searched";
+        EXPECT_EQ(remembered(), field_of(r.remembered ? dir : "c:\\quillmar\\data"));
+        EXPECT_EQ(run_program_file(), hint + (r.remembered ? "Checking a.evn\n\r" : ""));
     }
 }
 

@@ -277,6 +277,7 @@ TEST_F(editors_test, numbers_must_lie_in_their_range_and_are_never_0)
     const row rows[] = {
         {"lines per page 0 is refused, 72 taken", " 0{Enter}72{Enter}", &lines_per_page, 8, "72",
          72},
+        {"lines per page 99, the most there is", " 99{Enter}", &lines_per_page, 8, "99", 99},
         {"three digits do not fit", " 100{Enter}", &lines_per_page, 8, "10", 10},
         {"text that is no number is refused", " ab{Enter}{Esc}", &lines_per_page, 8, "66 ", 66},
         {"the number the text begins with", " 7x{Enter}", &lines_per_page, 8, "7x", 7},

@@ -210,6 +210,34 @@ TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)
     EXPECT_EQ(event_companies(), (names{"Zeta", "Bell"}));
 }
 
+// A lock file made new takes the contact file's permission bits, with the owner's read and
+// write added, whatever the umask: every user who may write the family may also lock it, and a
+// private family gets a private lock file.
+TEST_F(family_files_test, a_new_lock_file_takes_the_mode_of_the_contact_file)
+{
+    struct row {
+        unsigned contact_mode;  // 0: no contact file yet
+        unsigned lock_mode;
+    };
+    const row rows[] = {
+        {0660, 0660}, {0600, 0600}, {0640, 0640}, {0664, 0664}, {0440, 0640}, {0, 0644},
+    };
+    const fs::path lock = drive.path("quillmar/data/contacts.lck");
+    const mode_t umask_before = umask(022);
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "contact file " << std::oct << r.contact_mode);
+        family_lock.release();
+        fs::remove(lock);
+        given(r.contact_mode != 0 ? std::vector<std::string>{"Able"} : std::vector<std::string>{});
+        if (r.contact_mode != 0)
+            fs::permissions(drive.path(data_path), static_cast<fs::perms>(r.contact_mode));
+        EXPECT_TRUE(open_family("contacts").opened);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(lock).permissions()), r.lock_mode)
+            << std::oct << "lock file " << static_cast<unsigned>(fs::status(lock).permissions());
+    }
+    umask(umask_before);
+}
+
 // A contact file the user once made read-only, and writable again later: the lock file made
 // beside it meanwhile does not keep the family read-only for good.
 TEST_F(family_files_test, a_family_made_writable_again_is_not_held_read_only_by_its_lock_file)

@@ -375,6 +375,7 @@ TEST(lp_text, code_page_437_becomes_utf8_and_the_cr_after_a_line_feed_goes)
         {{"\x82\x81\x84\x94\xE1"}, "éüäöß"},
         {{"\f\t\x1B"}, "\f\t\x1B"},  // control bytes stay themselves
         {{"plain ASCII ~"}, "plain ASCII ~"},
+        {{"~\x7F\x80"}, "~⌂Ç"},  // 0x7F is code page 437's house, not the DEL control
     };
     for (const row& r : rows) {
         lp_text converter;

@@ -3,6 +3,7 @@
 // mode bits, follow a symbolic link to its file and leave alone what they may not write.
 #include "core/program_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "tests/unit/disk_steps.h"
 
 namespace fs = std::filesystem;
 
@@ -224,6 +227,34 @@ TEST_F(program_file_test, the_file_is_replaced_keeping_its_mode_bits)
         ASSERT_EQ(write({{qn_slot::remembered_dir, dir + '\0'}}, file), slot_write::written);
         EXPECT_EQ(mode_of(file), mode);
         EXPECT_NE(inode_of(file), before) << "written in place, not replaced";
+    }
+}
+
+// A program file half written would not start again: each copy is on the disk before it takes
+// the file's name, and in a save of two files both copies are before either does.
+TEST_F(program_file_test, each_copy_is_flushed_before_any_rename_and_the_directory_after)
+{
+    const std::string published = "flushed, renamed, directory flushed";
+    {
+        disk_steps steps;
+        ASSERT_EQ(write({{qn_slot::quillmar, "x"}}, file), slot_write::written);
+        EXPECT_EQ(steps.replacement_of(file), published);
+    }
+    const fs::path manager = root / "quillmar.exe";
+    write_file(manager, quillmar_file());
+    const slot_change checker_change[] = {{qn_slot::quillmar, "y"}};
+    const slot_change manager_change[] = {{qm_slot::family, "personal"}};
+    const program_rewrite files[] = {{manager.string(), quillmar_settings, manager_change},
+                                     {file.string(), quilnote_settings, checker_change}};
+    disk_steps steps;
+    ASSERT_EQ(write_slots_together(files).result, slot_write::written);
+    const std::size_t first = std::min(steps.rename_to(manager), steps.rename_to(file));
+    for (const fs::path& target : {manager, file}) {
+        SCOPED_TRACE(target.filename());
+        EXPECT_EQ(steps.replacement_of(target), published);
+        ASSERT_LT(steps.rename_to(target), steps.log().size());
+        EXPECT_TRUE(steps.flushed_before(steps.log()[steps.rename_to(target)].path, first))
+            << "a copy still unflushed when the first copy took its name";
     }
 }
 

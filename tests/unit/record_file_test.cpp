@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/termination.h"
+#include "tests/unit/disk_steps.h"
 #include "tests/unit/ignored_faults.h"
 #include "tests/unit/leftover_scratch.h"
 #include "tests/unit/ordinary_user.h"
@@ -106,6 +108,41 @@ TEST_F(record_file_test, reads_and_writes_single_records_by_number)
     EXPECT_EQ(read(file.name), "AAAZZZCCCxy");
 }
 
+// A record is written over one that is there or right after the last: never past the end, where
+// the bytes between would read back as a record of zeros.
+TEST_F(record_file_test, write_record_never_leaves_a_gap_before_its_record)
+{
+    struct row {
+        const char* before;  // nullptr: no file
+        uint32_t n;
+        bool written;
+        const char* after;  // nullptr: still no file
+    };
+    const row rows[] = {
+        {"AAABBBCCC", 4, true, "AAABBBCCCNEW"},  // one past the last
+        {"AAABBBCCC", 5, false, "AAABBBCCC"},    // one record's gap
+        {"AAABBBCCC", 40, false, "AAABBBCCC"},
+        {"AAABBBCCCxy", 5, false, "AAABBBCCCxy"},  // the partial tail is no record
+        {"AAABBBCCC", 0, false, "AAABBBCCC"},      // records count from 1
+        {"", 1, true, "NEW"},
+        {"", 2, false, ""},
+        {nullptr, 1, true, "NEW"},  // a missing file gets its first record
+        {nullptr, 2, false, nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.before ? r.before : "(no file)") + " record " +
+                     std::to_string(r.n));
+        fs::remove(file.name);
+        if (r.before)
+            put(r.before);
+        EXPECT_EQ(write_record(file, r.n, "NEW"), r.written);
+        EXPECT_EQ(fs::exists(file.name), r.after != nullptr);
+        if (r.after) {
+            EXPECT_EQ(read(file.name), r.after);
+        }
+    }
+}
+
 // A crash after the new sequence is flushed and before the rename: the record file still holds
 // every record, and the next change starts from it as if nothing had happened.
 TEST_F(record_file_test, a_crash_before_the_rename_loses_nothing)
@@ -126,6 +163,44 @@ TEST_F(record_file_test, a_crash_before_the_rename_loses_nothing)
         << "the survivors were on the disk, in a file of the change's own";
     ASSERT_TRUE(change_records(file, {2, nullptr, 0}));
     EXPECT_EQ(read(file.name), "AAACCC");
+}
+
+// A crash must find the old file or the whole new one: every whole-file change flushes the new
+// bytes before the rename publishes them, and the directory after it, so that the name lasts.
+TEST_F(record_file_test, every_replacement_is_flushed_before_its_rename_and_its_directory_after)
+{
+    struct row {
+        const char* what;
+        bool (*change)(const record_file&);
+    };
+    const row rows[] = {
+        {"a record taken out",
+         [](const record_file& f) {
+             return change_records(f, {2, nullptr, 0});
+         }},
+        {"a whole new file",
+         [](const record_file& f) { return replace_file(f.name, "NEWNEW", 6); }},
+        {"a file of the program's own",
+         [](const record_file& f) { return replace_own_file(f.name, "NEWNEW", 6); }},
+        {"a copy over it",
+         [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
+        {"a copy over it when the screen is drawn",
+         [](const record_file& f) {
+             bool placed = false;
+             copy_over_when_drawn(f.name + ".from", f.name,
+                                  [&](const dos_stamp&) { placed = true; });
+             dos_screen_drawn();
+             return placed;
+         }},
+    };
+    std::ofstream(file.name + ".from", std::ios::binary) << "NEWNEW";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        put("AAABBBCCC");
+        disk_steps steps;
+        ASSERT_TRUE(r.change(file));
+        EXPECT_EQ(steps.replacement_of(file.name), "flushed, renamed, directory flushed");
+    }
 }
 }  // namespace
 

@@ -3,10 +3,16 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/password.h"
 #include "core/program_file.h"
@@ -32,6 +38,22 @@ std::vector<long> differences(const std::string& a, const std::string& b)
         if (a[i] != b[i])
             at.push_back(static_cast<long>(i));
     return at;
+}
+
+// Whether process `pid` waits for a lock: the kernel lists a blocked request with "->" before
+// it, then its kind, type and the process.
+bool waits_for_a_lock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, advisory, type, owner;
+        fields >> number >> arrow >> kind >> advisory >> type >> owner;
+        if (arrow == "->" && owner == std::to_string(pid))
+            return true;
+    }
+    return false;
 }
 
 class setup_files_test : public setup_test {
@@ -148,18 +170,21 @@ TEST_F(setup_files_test, lines_per_page_72_changes_only_byte_105978)
 
 TEST_F(setup_files_test, the_checker_gets_the_path_built_from_the_program_directory)
 {
-    // What follows the 80 characters written stays as it was, whatever it is.
+    // A path as long as the whole slot before: all 80 characters written are the new path and
+    // its blanks, and what follows them stays as it was, whatever it is.
     std::string checker = checker_before;
-    checker.replace(20433 + 80, 34, std::string(34, 'z'));
+    checker.replace(20433, 114, std::string(114, 'z'));
     dir.write("quilnote.exe", checker);
+    const std::string longest = "c:\\" + std::string(54, 'd') + "\\";  // 57 and the backslash
     struct row {
-        const char* prog_dir;
+        std::string prog_dir;
         std::string path;
     };
     const row rows[] = {
         {"d:\\apps\\crm\\", "d:\\apps\\crm\\quillmar.exe"},
         {"c:\\two words\\", "c:\\twoquillmar.exe"},  // up to the first blank
         {"c:\\quillmar\\", "c:\\quillmar\\quillmar.exe"},
+        {longest, longest + "quillmar.exe"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.prog_dir);
@@ -277,5 +302,64 @@ TEST_F(setup_files_test, a_failed_second_rename_puts_the_first_original_back)
     EXPECT_EQ(dir.read("quillmar.exe"), manager_before);
     EXPECT_EQ(mode_of(dir.path("quillmar.exe")), 0755);
     EXPECT_EQ(dir.entries(), only_the_program_files()) << "no copy is left behind";
+}
+
+// setup saves while the checker, a program of its own, remembers a new directory in the same
+// quilnote.exe. The save is held just before its first rename, its copies written from the
+// files as they were: the checker must wait for it, and then change the file the save left,
+// so that neither change is lost.
+TEST_F(setup_files_test, a_save_and_the_checker_remembering_its_directory_at_once_keep_both)
+{
+    const fs::path searched = dir.path("events");
+    fs::create_directory(searched);
+    static int held[2], go[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(go), 0);
+    get_prog_values();
+    set_text(prog_dir, "d:\\apps\\crm\\", 57);
+    std::fflush(stdout);
+    const pid_t save = fork();
+    if (save == 0) {
+        program_file_before_rename = [](int file) {
+            char byte = 0;
+            if (file == 0 && write(held[1], &byte, 1) == 1)
+                read(go[0], &byte, 1);
+        };
+        _exit(write_values().file == nullptr ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1) << "the save ended before its first rename";
+
+    const pid_t checker = fork();
+    if (checker == 0) {
+        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        const std::string exe = dir.path("quilnote.exe").string();
+        execl(exe.c_str(), exe.c_str(), searched.c_str(), nullptr);
+        _exit(127);
+    }
+    // The save goes on once the checker waits for it, or has finished without waiting.
+    int checker_status = 0;
+    bool waited = false;
+    while (!(waited = waits_for_a_lock(checker)) && waitpid(checker, &checker_status, WNOHANG) == 0)
+        sched_yield();
+    EXPECT_TRUE(waited) << "the checker wrote quilnote.exe in the middle of the save";
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int save_status = 0;
+    waitpid(save, &save_status, 0);
+    if (waited)
+        waitpid(checker, &checker_status, 0);
+    for (int fd : {held[0], held[1], go[0], go[1]})
+        close(fd);
+    EXPECT_TRUE(WIFEXITED(save_status) && WEXITSTATUS(save_status) == 0) << "the save failed";
+    EXPECT_TRUE(WIFEXITED(checker_status) && WEXITSTATUS(checker_status) == 0);
+
+    slot_values values;
+    ASSERT_TRUE(read_slots("quilnote.exe", quilnote_settings, values));
+    EXPECT_EQ(values[qn_slot::quillmar].substr(0, 80), padded("d:\\apps\\crm\\quillmar.exe", 80))
+        << "setup's change";
+    const std::string remembered = searched.string() + '\0';
+    EXPECT_EQ(values[qn_slot::remembered_dir].substr(0, remembered.size()), remembered)
+        << "the checker's change";
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"events", "quillmar.exe", "quilnote.exe"}));
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 
@@ -206,7 +207,10 @@ bool change_records(const record_file& file, const record_change& change)
     old_file.close();
     if (!next.commit(written, true))
         return false;
-    // The change is made; the shared scratch file only keeps the empty state users know.
+    // The change is made; the shared scratch file only keeps the empty state users know, so a
+    // scratch file that cannot be emptied (a directory in its place, a read-only file) is left as
+    // it is, without a FILE ERROR that would say the change had failed.
+    faults_unasked not_part_of_the_change;
     empty_scratch(file.scratch);
     return true;
 }

@@ -5,7 +5,8 @@
 // mode and owner), flushed to the disk, and then takes the record file's name in one rename, so
 // at every moment the disk holds either the old file or the whole new one. A record file that is
 // a symlink is replaced at the link's target, so the link stays a link. The shared scratch file
-// (temp.tmp) is left behind empty, as the old program left it. Bytes after the last whole record
+// (temp.tmp) is left behind empty, as the old program left it; that is no part of the change,
+// so a scratch file that cannot be emptied is left as it is, with no fault window. Bytes after the last whole record
 // of a damaged file are kept at the end.
 //
 // A change that fails leaves the files as they were: a record file this user may not write is

@@ -124,7 +124,7 @@ int import_family(const import_request& request)
 
     // The backup is the family as it was; the new file replaces the old one in one rename.
     unsigned mode = dos_file_mode(paths.contacts());
-    if (!copy_over(paths.contacts(), paths.backup(), mode != 0 ? mode : 0644))
+    if (!copy_over(paths.contacts(), paths.backup(), mode != 0 ? mode : dos_new_file_bits))
         return fail("cannot write the backup " + paths.backup() + "; nothing was changed");
     std::string contacts = contact_file_bytes(paths, plan.records);
     if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))

@@ -127,7 +127,7 @@ void for_each_line(const char* name, Take take)
 unsigned data_file_mode()
 {
     unsigned mode = dos_file_mode(data_file);
-    return mode != 0 ? mode : 0644;
+    return mode != 0 ? mode : dos_new_file_bits;
 }
 
 // Whether the list line of a record's company would equal the typed name, as check_duplicate

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/company_order.h"
@@ -384,6 +385,52 @@ TEST_F(port_family, missing_directories_and_families_are_errors)
     EXPECT_NE(err.find("no data directory"), std::string::npos) << err;
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+// Every file an import or export makes new is no wider than 0666 less the umask, and a file made
+// from the contact file (its backup, its list) no wider than that file either; the contact file
+// an import replaces keeps its own bits.
+TEST_F(port_family, new_files_respect_the_umask_and_the_contact_files_mode)
+{
+    struct row {
+        mode_t umask;
+        unsigned contacts;  // the contact file's mode before, 0 for a family the import makes
+        unsigned made;      // the mode of each file made
+    };
+    const row rows[] = {
+        {077, 0, 0600}, {022, 0, 0644}, {077, 0644, 0600}, {022, 0600, 0600}, {002, 0640, 0640},
+    };
+    auto mode_of = [](const fs::path& file) {
+        struct stat info {};
+        return stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000u;
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE("umask " + std::to_string(r.umask) + ", contacts " +
+                     std::to_string(r.contacts));
+        for (const auto& entry : fs::directory_iterator(root))
+            fs::remove(entry.path());
+        if (r.contacts != 0) {
+            write(paths.contacts(), file_of(records_named({"Able"})));
+            fs::permissions(paths.contacts(), static_cast<fs::perms>(r.contacts));
+        }
+        const mode_t before = umask(r.umask);
+        ::testing::internal::CaptureStdout();
+        int imported = import(exchange_format::csv, "Company,Business City\r\nBaker,Here\r\n");
+        ::testing::internal::GetCapturedStdout();
+        int exported = export_family({exchange_format::vcard, paths, (root / "out.vcf").string()});
+        int calendar = export_family({exchange_format::ics, paths, (root / "out.ics").string()});
+        umask(before);
+        EXPECT_EQ(imported, 0);
+        EXPECT_EQ(exported, 0);
+        EXPECT_EQ(calendar, 0);
+        EXPECT_EQ(mode_of(paths.contacts()), r.contacts != 0 ? r.contacts : r.made);
+        for (const std::string& file :
+             {paths.backup(), paths.list(), paths.data_dir + "clients.lck"})
+            EXPECT_EQ(mode_of(file), r.made) << file;
+        const unsigned export_mode = 0666 & ~r.umask;
+        EXPECT_EQ(mode_of(root / "out.vcf"), export_mode);
+        EXPECT_EQ(mode_of(root / "out.ics"), export_mode);
+    }
 }
 
 TEST_F(port_family, a_family_goes_out_and_comes_back_byte_for_byte)

@@ -592,6 +592,23 @@ void retire(int fd)
     held.push_back(fd);
 }
 
+bool sync_dir_of_host(const std::string& path)
+{
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0)
+        return false;
+    // No fault window: a directory whose flush fails has its names written all the same, only
+    // later; the caller decides whether that matters.
+    int result;
+    do
+        result = ::fsync(dir_fd);
+    while (result != 0 && errno == EINTR);
+    bool flushed = result == 0;
+    ::close(dir_fd);
+    return flushed;
+}
+
 // Renames `from_path` over `to_path`, holding the file it replaces (see dos_screen_drawn).
 bool rename_holding_old(const std::string& from_path, const std::string& to_path)
 {
@@ -654,14 +671,11 @@ bool dos_replace(const std::string& from, const std::string& to)
     if (!rename_holding_old(from_path, to_path))
         return false;
     // The rename itself lives in the directory: flush it so the new name survives a power cut.
-    std::string dir = to_path.substr(0, to_path.find_last_of('/') + 1);
-    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    sync_dir_of_host(to_path);
     return true;
 }
+
+bool dos_sync_dir_of(const std::string& dos_path) { return sync_dir_of_host(host_path(dos_path)); }
 
 bool dos_link(const std::string& from, const std::string& to)
 {

@@ -163,6 +163,9 @@ bool dos_replace(const std::string& from, const std::string& to);
 // and btrfs write a file's data out before a rename over another file is committed, so there
 // it is the old file or the whole new one; elsewhere flush `from` first if that matters.)
 bool dos_rename(const std::string& from, const std::string& to);
+// Flushes the directory that holds `dos_path` to the disk, so that its names as they stand now
+// (a new file, one removed) survive a power cut.
+bool dos_sync_dir_of(const std::string& dos_path);
 bool dos_exists(const std::string& dos_path);
 // Gives the file `from` the further name `to`, which must not exist yet (errno EEXIST when it
 // does); both names then lead to the same file.

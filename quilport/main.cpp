@@ -13,6 +13,21 @@ std::string without_padding(const std::string& slot)
     std::size_t end = slot.find_last_not_of(' ');
     return end == std::string::npos ? "" : slot.substr(0, end + 1);
 }
+
+// A setting as the contact manager takes it: one that breaks setup's rule (a damaged program
+// file) is taken as shipped, and standard error says so.
+std::string setting(const slot_values& settings, int id, const char* label)
+{
+    const settings_slot& slot = quillmar_settings[id];
+    if (slot_value_valid(quillmar_settings, id, settings[static_cast<std::size_t>(id)]))
+        return without_padding(settings[static_cast<std::size_t>(id)]);
+    const std::string shipped(slot.shipped);
+    std::fprintf(stderr,
+                 "quilport: the %s setting of quillmar.exe is damaged; its shipped value %s is "
+                 "used (run setup.exe to set it again)\n",
+                 label, shipped.c_str());
+    return shipped;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -23,8 +38,8 @@ int main(int argc, char** argv)
     slot_values settings;
     std::string data_dir, family;
     if (read_slots(quillmar_settings.file.data(), quillmar_settings, settings)) {
-        data_dir = without_padding(settings[qm_slot::data_dir]);
-        family = without_padding(settings[qm_slot::family]);
+        data_dir = setting(settings, qm_slot::data_dir, "Data Directory");
+        family = setting(settings, qm_slot::family, "Default Data File");
     }
     parsed_command parsed = parse_command_line(arguments, data_dir, family);
     if (!parsed.error.empty()) {

@@ -1,34 +1,12 @@
 // quilport.exe: contacts in and out as vCard and CSV, events out as iCalendar.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/program_file.h"
 #include "core/settings_slots.h"
 #include "quilport/command_line.h"
-
-namespace {
-std::string without_padding(const std::string& slot)
-{
-    std::size_t end = slot.find_last_not_of(' ');
-    return end == std::string::npos ? "" : slot.substr(0, end + 1);
-}
-
-// A setting as the contact manager takes it: one that breaks setup's rule (a damaged program
-// file) is taken as shipped, and standard error says so.
-std::string setting(const slot_values& settings, int id, const char* label)
-{
-    const settings_slot& slot = quillmar_settings[id];
-    if (slot_value_valid(quillmar_settings, id, settings[static_cast<std::size_t>(id)]))
-        return without_padding(settings[static_cast<std::size_t>(id)]);
-    const std::string shipped(slot.shipped);
-    std::fprintf(stderr,
-                 "quilport: the %s setting of quillmar.exe is damaged; its shipped value %s is "
-                 "used (run setup.exe to set it again)\n",
-                 label, shipped.c_str());
-    return shipped;
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,10 +14,14 @@ int main(int argc, char** argv)
     // Like setup, the program takes the contact manager's settings from its program file in the
     // current directory, the program directory.
     slot_values settings;
-    std::string data_dir, family;
+    std::string data_dir, family, notice;
     if (read_slots(quillmar_settings.file.data(), quillmar_settings, settings)) {
-        data_dir = setting(settings, qm_slot::data_dir, "Data Directory");
-        family = setting(settings, qm_slot::family, "Default Data File");
+        for (auto [id, value] :
+             {std::pair{qm_slot::data_dir, &data_dir}, std::pair{qm_slot::family, &family}}) {
+            *value = manager_setting(settings, id, notice);
+            if (!notice.empty())
+                std::fprintf(stderr, "quilport: %s\n", notice.c_str());
+        }
     }
     parsed_command parsed = parse_command_line(arguments, data_dir, family);
     if (!parsed.error.empty()) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 
@@ -67,7 +68,7 @@ namespace {
 // it is committed, the file goes again.
 class replacement {
 public:
-    explicit replacement(const std::string& target, unsigned new_mode = 0644,
+    explicit replacement(const std::string& target, unsigned new_mode = dos_new_file_bits,
                          const std::string& model = "")
         : target_(target)
     {
@@ -206,7 +207,10 @@ bool change_records(const record_file& file, const record_change& change)
     old_file.close();
     if (!next.commit(written, true))
         return false;
-    // The change is made; the shared scratch file only keeps the empty state users know.
+    // The change is made; the shared scratch file only keeps the empty state users know, so a
+    // scratch file that cannot be emptied (a directory in its place, a read-only file) is left as
+    // it is, without a FILE ERROR that would say the change had failed.
+    faults_unasked not_part_of_the_change;
     empty_scratch(file.scratch);
     return true;
 }
@@ -229,14 +233,15 @@ bool replace_at(const std::string& target, const void* bytes, std::size_t size,
                 const std::string& model = "")
 {
     critical_section whole_file;
-    replacement next(target, 0644, model);
+    replacement next(target, dos_new_file_bits, model);
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 }  // namespace
 
-bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size)
+bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size,
+                  const std::string& model)
 {
-    return replace_at(real_target(dos_name), bytes, size);
+    return replace_at(real_target(dos_name), bytes, size, model);
 }
 
 bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
@@ -284,7 +289,7 @@ bool copy_over_when_drawn(const std::string& from_name, const std::string& to_na
 {
     critical_section whole_copy;
     dos_stamp copied;
-    std::shared_ptr<replacement> next = write_copy(from_name, to_name, 0644, copied);
+    std::shared_ptr<replacement> next = write_copy(from_name, to_name, dos_new_file_bits, copied);
     if (!next)
         return false;
     dos_when_drawn([next, copied, placed = std::move(placed)] {

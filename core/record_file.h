@@ -5,8 +5,9 @@
 // mode and owner), flushed to the disk, and then takes the record file's name in one rename, so
 // at every moment the disk holds either the old file or the whole new one. A record file that is
 // a symlink is replaced at the link's target, so the link stays a link. The shared scratch file
-// (temp.tmp) is left behind empty, as the old program left it. Bytes after the last whole record
-// of a damaged file are kept at the end.
+// (temp.tmp) is left behind empty, as the old program left it; that is no part of the change,
+// so a scratch file that cannot be emptied is left as it is, with no fault window. Bytes after the
+// last whole record of a damaged file are kept at the end.
 //
 // A change that fails leaves the files as they were: a record file this user may not write is
 // not replaced, a record file that cannot be opened is never taken for an empty one, and a
@@ -50,8 +51,11 @@ bool change_records(const record_file& file, const record_change& change);
 // appended; anywhere else the records after it shift through change_records.
 bool insert_record(const record_file& file, uint32_t n, const void* in);
 
-// Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way.
-bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size);
+// Replaces the whole content of `dos_name` with `size` bytes the same crash-safe way. A file made
+// new is made like the host file `model` where one is given (the contact file of a family's first
+// event file), else as a new file (dos_new_file_mode).
+bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size,
+                  const std::string& model = "");
 // As replace_file, for a file only the program makes (a journal, a company list): a symlink at
 // its name is replaced itself, never followed to a file elsewhere. The new file is made like the
 // host file `model` where one is given (the contact file a list is made from).
@@ -64,8 +68,8 @@ bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_
 // (`new_mode` when it is not there). `to_name` is a file of the program's own (a backup): a
 // symlink at its name is replaced, never followed. `copied`, when given, receives the stamp of
 // the source as it was read.
-bool copy_over(const std::string& from_name, const std::string& to_name, unsigned new_mode = 0644,
-               dos_stamp* copied = nullptr);
+bool copy_over(const std::string& from_name, const std::string& to_name,
+               unsigned new_mode = dos_new_file_bits, dos_stamp* copied = nullptr);
 
 // copy_over, with the flush and the rename left until the screen is drawn (dos_when_drawn), as
 // nothing on the screen waits for them. `placed` is called then, with the source's stamp as it
@@ -95,6 +99,6 @@ extern void (*record_file_after_replace)();
 
 // Creates or empties a file of the program's own, never writing through a symlink planted there;
 // it gets the permission bits `new_mode` (a new one, or one of this user's).
-bool empty_file(const std::string& dos_name, unsigned new_mode = 0644);
+bool empty_file(const std::string& dos_name, unsigned new_mode = dos_new_file_bits);
 // Creates or empties the shared scratch file, never writing through a symlink planted there.
 bool empty_scratch(const std::string& dos_name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/record_file.h"
@@ -14,16 +15,36 @@
 namespace {
 constexpr std::size_t company_chars = sizeof(profile::company) - 1;
 
-// The journal's bytes: the two company fields, each with its NUL.
-struct rename_intent {
+// The journal as the program wrote it before it kept the records: the two company fields, each
+// with its NUL. One may still be on the disk from a crash under that version, and is settled by
+// the names alone.
+struct names_intent {
     char old_name[company_chars + 1];
     char new_name[company_chars + 1];
 };
-static_assert(sizeof(rename_intent) == 100);
+static_assert(sizeof(names_intent) == 100);
+
+// The journal's bytes: a mark no names-only journal can start with (a company field holds no
+// control characters), then the rename.
+constexpr char record_mark[8] = {'\x01', 'Q', 'M', 'R', 'E', 'N', '\x02', '\0'};
+struct records_intent {
+    char mark[sizeof record_mark];
+    uint32_t from, to;
+    profile before, after;
+};
+static_assert(std::is_trivially_copyable_v<records_intent>);
 
 std::string trimmed(const char* field)
 {
     return {field, static_cast<std::size_t>(find_end(field))};
+}
+
+std::string company_of(const profile& rec)
+{
+    char field[company_chars + 1];
+    std::memcpy(field, rec.company, company_chars);
+    field[company_chars] = '\0';
+    return trimmed(field);
 }
 
 // Whether any contact of the file has the company `name`.
@@ -43,13 +64,64 @@ bool has_company(const std::string& contact_file, const char* name, bool& readab
     }
     return false;
 }
+
+// What the contact file shows of a rename.
+enum class shown { renamed, not_renamed, neither, unreadable };
+
+// True when record `n` of the open file is `expected`, byte for byte.
+bool record_is(dos_file& in, uint32_t n, const profile& expected)
+{
+    profile rec;
+    return n >= 1 && in.seek(static_cast<long>(n - 1) * static_cast<long>(sizeof rec)) &&
+           in.read(&rec, sizeof rec) == sizeof rec && std::memcmp(&rec, &expected, sizeof rec) == 0;
+}
+
+// The new record at its new number is the rename made; the old record still at its old number
+// is the crash before the contact file changed.
+shown what_is_shown(const std::string& contact_file, const records_intent& intent)
+{
+    dos_file in(contact_file, "rb");
+    if (!in.is_open() && in.error() != ENOENT)
+        return shown::unreadable;
+    if (record_is(in, intent.to, intent.after))
+        return shown::renamed;
+    return record_is(in, intent.from, intent.before) ? shown::not_renamed : shown::neither;
+}
+
+// The rename the names-only journal names, with what the contact file shows of it: some contact
+// with the new name counts as the rename made.
+shown what_is_shown(const std::string& contact_file, const names_intent& intent)
+{
+    bool readable = true;
+    bool renamed = has_company(contact_file, intent.new_name, readable);
+    return !readable ? shown::unreadable : renamed ? shown::renamed : shown::not_renamed;
+}
+
+// Finishes, drops or leaves the rename by what the contact file shows; the journal goes unless
+// it must be tried again.
+journal_outcome settle(const std::string& journal, const std::string& event_file, shown state,
+                       const char* old_name, const char* new_name)
+{
+    if (state == shown::unreadable)
+        return journal_outcome::failed;
+    if (state == shown::renamed && !rename_company_events(event_file, old_name, new_name))
+        return journal_outcome::failed;  // kept, to be finished another time
+    if (!clear_rename_journal(journal))
+        return journal_outcome::failed;
+    return state == shown::renamed       ? journal_outcome::finished
+           : state == shown::not_renamed ? journal_outcome::dropped
+                                         : journal_outcome::unproven;
+}
 }  // namespace
 
-bool write_rename_journal(const std::string& journal, const char* old_name, const char* new_name)
+bool write_rename_journal(const std::string& journal, const contact_rename& rename)
 {
-    rename_intent intent{};
-    std::memcpy(intent.old_name, old_name, company_chars);
-    std::memcpy(intent.new_name, new_name, company_chars);
+    records_intent intent{};
+    std::memcpy(intent.mark, record_mark, sizeof record_mark);
+    intent.from = rename.from;
+    intent.to = rename.to;
+    intent.before = rename.before;
+    intent.after = rename.after;
     return replace_own_file(journal, &intent, sizeof intent);
 }
 
@@ -68,6 +140,7 @@ bool rename_company_events(const std::string& event_file, const char* old_name,
     const uint32_t last = static_cast<uint32_t>(file.length() / static_cast<long>(sizeof(e)));
     constexpr uint32_t block_events = 256 * 1024 / sizeof(e);  // about 256 KiB a read
     std::vector<e> block(block_events);
+    bool changed = false;
     for (uint32_t first = 1; first <= last; first += block_events) {
         uint32_t count = std::min(block_events, last - first + 1);
         const long at = static_cast<long>(first - 1) * static_cast<long>(sizeof(e));
@@ -83,9 +156,12 @@ bool rename_company_events(const std::string& event_file, const char* old_name,
             if (!file.seek(at + static_cast<long>(k * sizeof(e))) ||
                 !file.write(&event_record, sizeof(e)))
                 return false;
+            changed = true;
         }
     }
-    return true;
+    // The journal goes once this returns: the renamed events must be on the disk by then, or a
+    // power cut could leave neither the journal nor the events' new name.
+    return !changed || (file.sync() && dos_sync_dir_of(event_file));
 }
 
 journal_result resolve_rename_journal(const std::string& journal, const std::string& contact_file,
@@ -98,35 +174,36 @@ journal_result resolve_rename_journal(const std::string& journal, const std::str
         dos_remove(journal);
         return result;
     }
-    rename_intent intent{};
+    records_intent intent{};
+    std::size_t got = 0;
     {
         dos_file in(journal, "rb");
         if (!in.is_open())
             return result;
-        if (in.read(&intent, sizeof intent) != sizeof intent) {
-            // Written whole or not at all, so a short one can only be damage: nothing to settle.
-            result.outcome =
-                clear_rename_journal(journal) ? journal_outcome::dropped : journal_outcome::failed;
-            return result;
-        }
+        // One byte more than either layout: a longer file is neither.
+        char bytes[sizeof intent + 1];
+        got = in.read(bytes, sizeof bytes);
+        std::memcpy(&intent, bytes, std::min(got, sizeof intent));
     }
-    intent.old_name[company_chars] = intent.new_name[company_chars] = '\0';
-    result.old_name = trimmed(intent.old_name);
-    result.new_name = trimmed(intent.new_name);
-    bool readable = true;
-    bool renamed = has_company(contact_file, intent.new_name, readable);
-    if (!readable) {
-        result.outcome = journal_outcome::failed;
+    if (got == sizeof(names_intent)) {
+        names_intent names{};
+        std::memcpy(&names, &intent, sizeof names);
+        names.old_name[company_chars] = names.new_name[company_chars] = '\0';
+        result.old_name = trimmed(names.old_name);
+        result.new_name = trimmed(names.new_name);
+        result.outcome = settle(journal, event_file, what_is_shown(contact_file, names),
+                                names.old_name, names.new_name);
         return result;
     }
-    if (renamed && !rename_company_events(event_file, intent.old_name, intent.new_name)) {
-        result.outcome = journal_outcome::failed;  // kept, to be finished another time
+    if (got != sizeof intent || std::memcmp(intent.mark, record_mark, sizeof record_mark) != 0) {
+        // Written whole or not at all, so anything else can only be damage: nothing to settle.
+        result.outcome =
+            clear_rename_journal(journal) ? journal_outcome::dropped : journal_outcome::failed;
         return result;
     }
-    if (!clear_rename_journal(journal)) {
-        result.outcome = journal_outcome::failed;
-        return result;
-    }
-    result.outcome = renamed ? journal_outcome::finished : journal_outcome::dropped;
+    result.old_name = company_of(intent.before);
+    result.new_name = company_of(intent.after);
+    result.outcome = settle(journal, event_file, what_is_shown(contact_file, intent),
+                            intent.before.company, intent.after.company);
     return result;
 }

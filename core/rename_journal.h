@@ -5,17 +5,30 @@
 // and by the exchange tool.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// Records the intent, flushed to the disk, before the contact file changes. Names are the
-// 49-character company fields.
-bool write_rename_journal(const std::string& journal, const char* old_name, const char* new_name);
+#include "core/records.h"
+
+// A contact's rename as the contact file shows it: the record and its number before, and after.
+// Whether it happened is told by the record at its new number alone, so a company name that
+// another contact has as well (or a damaged file) proves nothing either way.
+struct contact_rename {
+    uint32_t from = 0;  // the contact's record number before the rename
+    profile before{};
+    uint32_t to = 0;  // its number after it
+    profile after{};
+};
+
+// Records the intent, flushed to the disk, before the contact file changes.
+bool write_rename_journal(const std::string& journal, const contact_rename& rename);
 // The rename is complete: the journal goes.
 bool clear_rename_journal(const std::string& journal);
 
 // Gives every event of company `old_name` (all 49 characters equal) the company `new_name`, in
-// place: the event file keeps its order and length. False when it could not be written whole (a
-// missing event file has nothing to rename).
+// place: the event file keeps its order and length, and what changed is flushed to the disk, so
+// the journal can go after it. False when it could not be written whole (a missing event file has
+// nothing to rename).
 bool rename_company_events(const std::string& event_file, const char* old_name,
                            const char* new_name);
 
@@ -24,6 +37,8 @@ enum class journal_outcome {
     finished,  // the contact file had the new name: the events were renamed after it
     dropped,   // the crash came before the contact file changed: nothing was renamed
     failed,    // the pending rename could not be settled (a file could not be read or written)
+    unproven,  // the contact file holds neither record where the journal says: the events were
+               // left as they are and the journal went
 };
 
 struct journal_result {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 static_assert(std::endian::native == std::endian::little, "the block stores little-endian words");
@@ -221,6 +222,10 @@ public:
     int word(int id) const;
     // Copies the slot with its final NUL, or the first `room` bytes of it when that is less.
     void copy(int id, void* dest, std::size_t room) const;
+    // As copy(), for a value the program builds on (a path): when what the block holds breaks
+    // the rule setup holds the slot to (slot_value_valid), as only a damaged program file can,
+    // the slot's shipped value is copied instead and the result is false.
+    bool copy_valid(int id, void* dest, std::size_t room) const;
 
 private:
     const program_settings& program_;
@@ -234,3 +239,19 @@ loaded_settings quilnote_block();
 // A data family's name: 1 to 8 letters, digits or any of _ - $ ~ ! # % & ' ( ) @ ^ { }, the
 // characters a DOS file name may hold.
 bool is_family_name(std::string_view name);
+
+// A directory as setup takes one, trailing blanks aside: a drive letter, ":" and "" first, a
+// closing "", and no control character.
+bool is_setting_directory(std::string_view dir);
+// The program directory also holds no blank: the checker's path to the contact manager is that
+// directory up to its first blank.
+bool is_program_directory(std::string_view dir);
+
+// Whether `value` (the bytes of slot `id` as a program file holds them) keeps the rule setup
+// holds that slot to: the family-name rule, a directory with its drive. A slot without a rule
+// always does.
+bool slot_value_valid(const program_settings& program, int id, std::string_view value);
+
+// The bytes a slot shows in a program file as shipped (slot_footprint of them), its final NUL
+// included; a word's two bytes, little-endian.
+std::string shipped_bytes(const settings_slot& slot);

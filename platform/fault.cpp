@@ -6,6 +6,7 @@
 
 namespace {
 fault_handler installed = nullptr;
+int unasked_depth = 0;  // faults_unasked alive
 
 // The nearest DOS critical-error codes, for handlers that look at them.
 int dos_error_code(int error)
@@ -25,9 +26,12 @@ int dos_error_code(int error)
 
 void install_fault_handler(fault_handler handler) { installed = handler; }
 
+faults_unasked::faults_unasked() { ++unasked_depth; }
+faults_unasked::~faults_unasked() { --unasked_depth; }
+
 fault_answer report_fault(fault_device device, int error)
 {
-    if (installed == nullptr)
+    if (installed == nullptr || unasked_depth > 0)
         return fault_answer::ignore;
     int ax = device == fault_device::printer ? 0x8000 : 0;
     int answer = installed(dos_error_code(error), ax, 0, 0);

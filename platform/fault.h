@@ -17,6 +17,17 @@ void install_fault_handler(fault_handler handler);  // nullptr: faults are ignor
 // Asks the handler about a fault with errno `error`. Abort ends the program here (status 1).
 fault_answer report_fault(fault_device device, int error);
 
+// While one of these lives, every fault is answered ignore without asking the handler: for a
+// step whose failure undoes nothing the user did, such as emptying the scratch file after a change
+// that is made (a window then would read as if the change had failed).
+class faults_unasked {
+public:
+    faults_unasked();
+    ~faults_unasked();
+    faults_unasked(const faults_unasked&) = delete;
+    faults_unasked& operator=(const faults_unasked&) = delete;
+};
+
 // What an operation does with a file, which decides which failures are faults.
 enum class file_use {
     reading,   // only a failing device is a fault; a missing or unreadable file is ordinary

@@ -37,7 +37,7 @@ lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
         return state_;
     }
     if (made)  // whoever may write the family may lock it, its owner always
-        fchmod(fd_, static_cast<mode_t>((new_mode & 07777) | S_IRUSR | S_IWUSR));
+        fchmod(fd_, dos_new_file_mode(new_mode) | S_IRUSR | S_IWUSR);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however long

@@ -27,8 +27,9 @@ public:
     // Hands the open lock file over: a second open of it would conflict with the first.
     file_lock& operator=(file_lock&& other) noexcept;
 
-    // Opens (creating with the permission bits `new_mode`) the DOS file `dos_path` and takes the
-    // lock on it without waiting. Whatever this object held before is released first.
+    // Opens (creating with the permission bits `new_mode`, as far as the umask allows, and its
+    // owner's read and write) the DOS file `dos_path` and takes the lock on it without waiting.
+    // Whatever this object held before is released first.
     lock_state take(const std::string& dos_path, unsigned new_mode);
     void release();
 

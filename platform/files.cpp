@@ -205,12 +205,12 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
             path_ = host_path(dos_path);
             struct stat before {};
             made = (flags & O_CREAT) != 0 && lstat(path_.c_str(), &before) != 0;
-            mode_t permissions = (flags & O_EXCL) != 0 ? 0600 : 0644;
+            mode_t permissions = (flags & O_EXCL) != 0 ? 0600 : dos_new_file_bits;
             return ::open(path_.c_str(), flags | O_CLOEXEC, permissions);
         });
         error_ = fd_ >= 0 ? 0 : errno;
         if (fd_ >= 0 && made && new_mode >= 0)
-            fchmod(fd_, static_cast<mode_t>(new_mode));
+            fchmod(fd_, dos_new_file_mode(static_cast<unsigned>(new_mode)));
         return fd_ >= 0;
     }
     return false;
@@ -223,7 +223,7 @@ bool dos_file::open_unique(const std::string& beside, unsigned new_mode)
 
 bool dos_file::open_unique_as(const std::string& beside, const std::string& model)
 {
-    return open_unique_like(beside, model, 0644);
+    return open_unique_like(beside, model, dos_new_file_bits);
 }
 
 bool dos_file::open_unique_like(const std::string& beside, const std::string& model,
@@ -249,9 +249,12 @@ bool dos_file::open_unique_like(const std::string& beside, const std::string& mo
             fchown(fd_, static_cast<uid_t>(-1), like.st_gid) != 0) {
             // Only the owner's own groups are allowed; the file stays this user's.
         }
-        fchmod(fd_, like.st_mode & 07777);
+        // A file that replaces its model keeps its bits; one derived from another file is new,
+        // and no wider than the umask lets a new file be.
+        const unsigned bits = like.st_mode & 07777;
+        fchmod(fd_, model == beside ? bits : dos_new_file_mode(bits));
     } else {
-        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));
+        fchmod(fd_, dos_new_file_mode(new_mode));
     }
     return true;
 }
@@ -276,7 +279,7 @@ bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
         return false;
     }
     if (opened.st_uid == geteuid())
-        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
+        fchmod(fd_, dos_new_file_mode(new_mode));  // as the file it is made from
     return true;
 }
 
@@ -304,7 +307,7 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int n
         return false;
     }
     if (new_mode >= 0 && opened.st_uid == geteuid())
-        fchmod(fd_, static_cast<mode_t>(new_mode & 07777));  // as the file it is made from
+        fchmod(fd_, dos_new_file_mode(static_cast<unsigned>(new_mode)));  // as its source
     return true;
 }
 
@@ -616,6 +619,23 @@ void retire(int fd)
     held.push_back(fd);
 }
 
+bool sync_dir_of_host(const std::string& path)
+{
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0)
+        return false;
+    // No fault window: a directory whose flush fails has its names written all the same, only
+    // later; the caller decides whether that matters.
+    int result;
+    do
+        result = ::fsync(dir_fd);
+    while (result != 0 && errno == EINTR);
+    bool flushed = result == 0;
+    ::close(dir_fd);
+    return flushed;
+}
+
 // Renames `from_path` over `to_path`, holding the file it replaces (see dos_screen_drawn).
 bool rename_holding_old(const std::string& from_path, const std::string& to_path)
 {
@@ -678,14 +698,11 @@ bool dos_replace(const std::string& from, const std::string& to)
     if (!rename_holding_old(from_path, to_path))
         return false;
     // The rename itself lives in the directory: flush it so the new name survives a power cut.
-    std::string dir = to_path.substr(0, to_path.find_last_of('/') + 1);
-    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    sync_dir_of_host(to_path);
     return true;
 }
+
+bool dos_sync_dir_of(const std::string& dos_path) { return sync_dir_of_host(host_path(dos_path)); }
 
 bool dos_link(const std::string& from, const std::string& to)
 {
@@ -693,6 +710,15 @@ bool dos_link(const std::string& from, const std::string& to)
     std::string to_path = host_path(to);
     return with_fault_retry(file_use::creating,
                             [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
+}
+
+unsigned dos_new_file_mode(unsigned wanted)
+{
+    // umask() can only be read by setting it: it is put back at once, and nothing else here runs
+    // at the same time.
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return wanted & 0666 & ~static_cast<unsigned>(mask);
 }
 
 bool dos_remove(const std::string& dos_path)

@@ -30,6 +30,9 @@ struct dos_stamp {
     bool operator==(const dos_stamp&) const = default;
 };
 
+// What a new file made from no other file asks for, as open() asks: the umask narrows it.
+constexpr unsigned dos_new_file_bits = 0666;
+
 // The host path of a DOS path (drive, "\" or "/" separators, any case).
 std::string host_path(const std::string& dos_path);
 
@@ -48,25 +51,27 @@ public:
 
     bool open(const std::string& dos_path, const char* mode);
     // As open(), and a file that the writing modes make new gets the permission bits `new_mode`
-    // exactly (the user's umask does not apply: the bits come from a file the user set).
+    // as far as the umask allows (dos_new_file_mode).
     bool open(const std::string& dos_path, const char* mode, unsigned new_mode);
     // Creates a file of its own beside the host file `beside` ("<beside>.qm-XXXXXX"), exclusively
     // and never through a symlink, for writing, with the mode bits and, where permitted, the owner
-    // of `beside` (`new_mode` and this user's when it does not exist).
-    bool open_unique(const std::string& beside, unsigned new_mode = 0644);
-    // The same with the mode bits and owner of the host file `model` (0644 and this user's when
-    // it does not exist).
+    // of `beside`, which it is to replace (this user's and dos_new_file_mode(`new_mode`) when it
+    // does not exist).
+    bool open_unique(const std::string& beside, unsigned new_mode = dos_new_file_bits);
+    // The same for a file derived from the host file `model`: its owner where permitted, and its
+    // mode bits as far as the umask allows (0666 so narrowed, and this user's, when it does not
+    // exist).
     bool open_unique_as(const std::string& beside, const std::string& model);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
     // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
     // is another user's plain file. When `new_mode` is given (not -1), a file made new gets
-    // exactly those permission bits, and so does one of this user's own.
+    // those permission bits as far as the umask allows, and so does one of this user's own.
     bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
     // Opens the derived file `dos_path` for reading and writing, to be written over in place and
     // then cut to its new length with truncate(): nothing is cut when it opens. A missing file is
-    // made with the bits `new_mode`, and so is one of this user's own; an entry that is not a
-    // plain file of one name (a symlink, a pipe, a second hard link) or another user's file is
-    // replaced, never written through.
+    // made with the bits `new_mode` as far as the umask allows, and so is one of this user's own;
+    // an entry that is not a plain file of one name (a symlink, a pipe, a second hard link) or
+    // another user's file is replaced, never written through.
     bool open_in_place(const std::string& dos_path, unsigned new_mode);
     // Opens a plain file for reading, as "rb" does, and nothing else: a name that leads (through
     // its symbolic links) to a device, a pipe, a socket or a directory is refused with
@@ -150,6 +155,11 @@ void dos_when_drawn(std::function<void()> work);
 // file) inside the rename but here.
 void dos_screen_drawn();
 
+// The permission bits a new file gets when `wanted` are asked for (a default, or the bits of the
+// file it is made from): those of them that 0666 less the user's umask allows too, so a user who
+// keeps new files private gets private ones, and no file made new is executable.
+unsigned dos_new_file_mode(unsigned wanted);
+
 bool dos_remove(const std::string& dos_path);
 // The stamp of the file `dos_path` leads to (exists is false when there is none).
 dos_stamp dos_file_stamp(const std::string& dos_path);
@@ -169,6 +179,9 @@ bool dos_replace(const std::string& from, const std::string& to);
 // and btrfs write a file's data out before a rename over another file is committed, so there
 // it is the old file or the whole new one; elsewhere flush `from` first if that matters.)
 bool dos_rename(const std::string& from, const std::string& to);
+// Flushes the directory that holds `dos_path` to the disk, so that its names as they stand now
+// (a new file, one removed) survive a power cut.
+bool dos_sync_dir_of(const std::string& dos_path);
 bool dos_exists(const std::string& dos_path);
 // Gives the file `from` the further name `to`, which must not exist yet (errno EEXIST when it
 // does); both names then lead to the same file.

@@ -142,6 +142,28 @@ void family_in_use_stop()
     end_program(1);
 }
 
+void show_settings_notices()
+{
+    struct checked {
+        int id;
+        const char* label;  // as setup names the setting
+    };
+    constexpr checked settings[] = {{qm_slot::prog_dir, "Working Directory"},
+                                    {qm_slot::data_dir, "Data Directory"},
+                                    {qm_slot::family, "Default Data File"}};
+    loaded_settings block = quillmar_block();
+    for (const checked& setting : settings) {
+        char value[64];
+        if (block.copy_valid(setting.id, value, sizeof value))
+            continue;
+        value[find_end(value)] = '\0';  // the shipped value, which copy_valid gave instead
+        const std::string lines[] = {"The " + std::string(setting.label) + " setting is damaged.",
+                                     "", "The program uses its shipped value:", value,
+                                     "Run setup.exe to set it again."};
+        family_notice(lines, 5);
+    }
+}
+
 void get_password()
 {
     draw_password_screen();
@@ -154,7 +176,7 @@ void get_password()
 void quillmar_main()
 {
     loaded_settings block = quillmar_block();
-    block.copy(qm_slot::family, family, sizeof family);
+    block.copy_valid(qm_slot::family, family, sizeof family);
     block.copy(qm_slot::password, password, sizeof password);
     current = 1;
 
@@ -172,6 +194,7 @@ void quillmar_main()
     if (password_on == 1)
         get_password();
     clear_pop();
+    show_settings_notices();
     show_family_notices(opened);
     menu();
     end_run(0);

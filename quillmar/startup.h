@@ -14,6 +14,12 @@
 
 void get_password();
 
+// The settings the program builds its paths on (Working Directory, Data Directory, Default Data
+// File) are held to setup's rules as they are read: one that breaks them, as only a damaged
+// program file can, is taken as shipped. Each such setting gets a notice box that waits for a
+// key, as the family notices do.
+void show_settings_notices();
+
 // Another copy of Quillmar holds the family: says so on the terminal once the screen is cleared
 // and ends the program with a failing status.
 [[noreturn]] void family_in_use_stop();

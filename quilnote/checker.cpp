@@ -1,6 +1,8 @@
 #include "quilnote/checker.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/dates.h"
@@ -50,6 +52,27 @@ bool from_current_dir(const std::string& dir)
     return !drive && !dir.empty() && dir[0] != '\\' && dir[0] != '/';
 }
 
+// Standard output carries the lines a batch file may compare; this goes beside them. The status
+// stays 0: the search still runs.
+void not_remembered(const char* dir, const std::string& why)
+{
+    std::fprintf(stderr, "quilnote: %s is searched but not remembered: %s\n", dir, why.c_str());
+}
+
+std::string why_not_written(const rewrite_result& result)
+{
+    const std::string file = this_exe;
+    switch (result.result) {
+    case slot_write::not_permitted:
+        return "this user may not change " + file + " or its directory";
+    case slot_write::unreadable:
+        return file + " cannot be read as the checker's program file (" +
+               std::strerror(result.error) + ")";
+    case slot_write::not_a_file: return file + " is not a plain file";
+    default: return file + " could not be rewritten (" + std::strerror(result.error) + ")";
+    }
+}
+
 [[noreturn]] void scan()
 {
     for (const std::string& name : dos_find(".", "*.evn")) {
@@ -78,16 +101,18 @@ void new_dir(const char* dir)
     // The field holds the text, its NUL and blanks in 99 bytes; a text of 99 characters ends at
     // the field's final NUL. A longer text is searched but not remembered.
     std::string field = dir;
-    if (field.size() > 99)
+    if (field.size() > 99) {
+        not_remembered(dir, "its name is longer than 99 characters");
         return;
+    }
     if (field.size() < 99)
         field += '\0';
     field.resize(99, ' ');
     const slot_change change{qn_slot::remembered_dir, field};
-    // Remembering is a convenience the search goes on without; only a program file that is no
-    // file at all (a pipe put at its name) is worth a word.
-    if (write_slots(this_exe, quilnote_settings, {&change, 1}) == slot_write::not_a_file)
-        say("\nQUILNOTE.EXE is not a plain file: the directory is not remembered.\n");
+    const program_rewrite own{this_exe, quilnote_settings, {&change, 1}};
+    const rewrite_result result = write_slots_together({&own, 1});
+    if (result.result != slot_write::written && result.result != slot_write::unchanged)
+        not_remembered(dir, why_not_written(result));
 }
 
 void check_events(int argc, char** argv)

@@ -9,7 +9,9 @@
 // program ends with status 0 on every way out.
 [[noreturn]] void check_events(int argc, char** argv);
 
-// Remembers `dir` in the checker's own program file, as the directory to search next time.
+// Remembers `dir` in the checker's own program file, as the directory to search next time. When
+// it cannot (a file this user may not change, a full disk, a name too long for the field), the
+// search goes on and standard error says why.
 void new_dir(const char* dir);
 
 // Writes on standard output, and keeps a copy for the prompt to stand on.

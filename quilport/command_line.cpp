@@ -19,6 +19,22 @@ bool format_named(const std::string& name, exchange_format& format)
 }
 }  // namespace
 
+std::string manager_setting(const slot_values& settings, int id, std::string& notice)
+{
+    const std::string& bytes = settings[static_cast<std::size_t>(id)];
+    notice.clear();
+    if (slot_value_valid(quillmar_settings, id, bytes)) {
+        std::size_t end = bytes.find_last_not_of(' ');
+        return end == std::string::npos ? "" : bytes.substr(0, end + 1);
+    }
+    const std::string shipped(quillmar_settings[id].shipped);
+    const char* label = id == qm_slot::family ? "Default Data File" : "Data Directory";
+    notice = std::string("the ") + label +
+             " setting of quillmar.exe is damaged; its shipped value " + shipped +
+             " is used (run setup.exe to set it again)";
+    return shipped;
+}
+
 parsed_command parse_command_line(const std::vector<std::string>& arguments,
                                   const std::string& default_dir, const std::string& default_family)
 {

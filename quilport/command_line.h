@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/program_file.h"
 #include "quilport/commands.h"
 
 struct help_request {};
@@ -21,6 +22,11 @@ struct parsed_command {
 parsed_command parse_command_line(const std::vector<std::string>& arguments,
                                   const std::string& default_dir,
                                   const std::string& default_family);
+
+// The contact manager's setting `id` (a slot of quillmar.exe) as the defaults take it: without
+// its padding, or its shipped value when it breaks setup's rule (a damaged program file), and
+// then `notice` says so; `notice` is empty otherwise.
+std::string manager_setting(const slot_values& settings, int id, std::string& notice);
 
 // The manual page that -h shows.
 const char* usage_text();

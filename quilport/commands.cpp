@@ -58,13 +58,15 @@ bool put_output(const std::string& output, const std::string& text, std::string&
     return out.write(text.data(), text.size());
 }
 
-bool read_whole(const std::string& name, std::string& text)
+// The contacts of the input file, read a card or row at a time and each made into its record at
+// once: the file is never held whole, however long it or a line of it is.
+read_result read_incoming(const import_request& request, dos_file& input,
+                          std::vector<prepared_contact>& incoming)
 {
-    dos_file in(name, "rb");
-    if (!in.is_open())
-        return false;
-    text.resize(static_cast<std::size_t>(in.length()));
-    return in.read(text.data(), text.size()) == text.size();
+    text_lines lines(input);
+    auto take = [&](incoming_contact&& in) { incoming.push_back(prepare_contact(in)); };
+    return request.format == exchange_format::vcard ? read_vcards(lines, take)
+                                                    : read_csv_contacts(lines, take);
 }
 
 bool family_exists(const family_paths& paths)
@@ -110,14 +112,16 @@ int export_family(const export_request& request)
 int import_family(const import_request& request)
 {
     const family_paths& paths = request.paths;
-    std::string text;
-    if (!read_whole(request.input, text))
+    dos_file input(request.input, "rb");
+    if (!input.is_open())
         return fail("cannot read " + request.input);
-    incoming_file in =
-        request.format == exchange_format::vcard ? read_vcards(text) : read_csv_contacts(text);
+    std::vector<prepared_contact> incoming;
+    const read_result in = read_incoming(request, input, incoming);
+    input.close();
     if (!in.error.empty())
         return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
                     "; nothing was changed");
+    const std::size_t read_count = incoming.size();
     if (!dos_exists(paths.data_dir))
         return fail("no data directory " + paths.data_dir + "; nothing was changed");
     // A dry run changes nothing, not even the lock file, and reading needs no lock.
@@ -128,14 +132,14 @@ int import_family(const import_request& request)
     std::vector<profile> existing;
     if (!read_contacts(paths, existing))
         return fail("cannot read " + paths.contacts() + "; nothing was changed");
-    import_plan plan = plan_import(existing, in.contacts, request.input,
+    import_plan plan = plan_import(existing, std::move(incoming), request.input,
                                    request.format == exchange_format::vcard ? "card" : "row");
     report(plan.reports);
     int status = plan.reports.empty() ? all_went_over : some_left_out;
     // Said only of contacts that are in the family, or would be on a dry run.
     auto summary = [&] {
         std::printf("%s %zu of %zu contacts into family %s (%zu before, %zu after)\n",
-                    request.dry_run ? "Would bring" : "Brought", plan.added, in.contacts.size(),
+                    request.dry_run ? "Would bring" : "Brought", plan.added, read_count,
                     paths.family.c_str(), existing.size(), plan.records.size());
         std::fflush(stdout);
     };
@@ -146,7 +150,7 @@ int import_family(const import_request& request)
 
     // The backup is the family as it was; the new file replaces the old one in one rename.
     unsigned mode = dos_file_mode(paths.contacts());
-    if (!copy_over(paths.contacts(), paths.backup(), mode != 0 ? mode : 0644))
+    if (!copy_over(paths.contacts(), paths.backup(), mode != 0 ? mode : dos_new_file_bits))
         return fail("cannot write the backup " + paths.backup() + "; nothing was changed");
     std::string contacts = contact_file_bytes(paths, plan.records);
     if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))

@@ -1,5 +1,7 @@
 #include "quilport/csv.h"
 
+#include "quilport/text_lines.h"
+
 namespace {
 csv_table failed(int line, const std::string& message)
 {
@@ -15,73 +17,86 @@ bool needs_quotes(const std::string& cell)
            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
 }
 
-// Length of the line end at text[i] (CR LF, LF or CR), 0 when there is none.
-std::size_t line_end_at(std::string_view text, std::size_t i)
-{
-    if (text[i] == '\r')
-        return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-    return text[i] == '\n' ? 1 : 0;
-}
 }  // namespace
+
+bool csv_rows::fail(int line, const char* why)
+{
+    error_ = why;
+    error_line_ = line;
+    return false;
+}
+
+bool csv_rows::add(std::string_view line, int number)
+{
+    if (!error_.empty())
+        return false;
+    if (!quoted_ && !started_)
+        row_ = {number, {""}};
+    bytes_ += line.size() + 1;
+    if (bytes_ > text_lines::longest_line)
+        return fail(row_.line, "a row longer than 1 MB, which no address book writes");
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char ch = line[i];
+        if (quoted_) {
+            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                row_.cells.back() += '"';
+                ++i;
+            } else if (ch == '"') {
+                quoted_ = false;
+                after_quote_ = true;
+            } else {
+                row_.cells.back() += ch;
+            }
+            continue;
+        }
+        started_ = true;
+        if (ch == ',') {
+            row_.cells.emplace_back();
+            after_quote_ = false;
+        } else if (after_quote_) {
+            return fail(number, "text after the closing quote of a field");
+        } else if (ch == '"') {
+            if (!row_.cells.back().empty())
+                return fail(number, "a quote inside a field that does not start with one");
+            quoted_ = true;
+        } else {
+            row_.cells.back() += ch;
+        }
+    }
+    if (quoted_) {  // the line end is part of the field
+        row_.cells.back() += '\n';
+        return false;
+    }
+    const bool ended = started_;
+    if (ended)
+        done_ = std::move(row_);
+    row_ = {number + 1, {""}};
+    started_ = after_quote_ = false;
+    bytes_ = 0;
+    return ended;
+}
+
+bool csv_rows::finish()
+{
+    return error_.empty() && (!quoted_ || fail(row_.line, "a quoted field that never ends"));
+}
 
 csv_table read_csv(std::string_view text)
 {
     csv_table table;
-    int line = 1;
-    csv_row row{line, {""}};
-    bool quoted = false;       // inside a quoted field
-    bool after_quote = false;  // a quoted field has just closed
-    bool started = false;      // the row has a character
-    auto end_row = [&] {
-        if (started)
-            table.rows.push_back(row);
-        row = {line, {""}};
-        started = after_quote = false;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char ch = text[i];
-        if (ch == '\0')
-            return failed(line, "a NUL byte: this is no text file");
-        std::size_t line_end = line_end_at(text, i);
-        if (quoted) {
-            if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                row.cells.back() += '"';
-                ++i;
-            } else if (ch == '"') {
-                quoted = false;
-                after_quote = true;
-            } else if (line_end) {
-                row.cells.back() += '\n';
-                i += line_end - 1;
-                ++line;
-            } else {
-                row.cells.back() += ch;
-            }
-            continue;
-        }
-        if (line_end) {
-            i += line_end - 1;
-            ++line;
-            end_row();
-            continue;
-        }
-        started = true;
-        if (ch == ',') {
-            row.cells.emplace_back();
-            after_quote = false;
-        } else if (after_quote) {
-            return failed(line, "text after the closing quote of a field");
-        } else if (ch == '"') {
-            if (!row.cells.back().empty())
-                return failed(line, "a quote inside a field that does not start with one");
-            quoted = true;
-        } else {
-            row.cells.back() += ch;
-        }
+    text_lines lines(text);
+    csv_rows rows;
+    std::string line;
+    while (lines.next(line)) {
+        if (rows.add(line, lines.number()))
+            table.rows.push_back(std::move(rows.row()));
+        else if (!rows.error().empty())
+            break;
     }
-    if (quoted)
-        return failed(row.line, "a quoted field that never ends");
-    end_row();
+    if (!lines.error().empty())
+        return failed(lines.number(), lines.error());
+    if (!rows.finish())
+        return failed(rows.error_line(), rows.error());
     return table;
 }
 

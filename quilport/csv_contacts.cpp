@@ -290,46 +290,81 @@ void put_contact_row(std::string& out, const profile& rec)
                       v[f_written], v[f_next], v[f_last]});
 }
 
+namespace {
+// How the rows are read: decided by the first row.
+struct row_layout {
+    std::vector<std::string> header;
+    std::vector<std::optional<column>> columns;
+    int first_number = 1;  // the number the first contact row gets: 0 when the first row is one
+};
+
+// The first row's layout: a header the import knows, or the export's columns when the row is
+// one of them. Empty `error` when it is either.
+row_layout layout_of(const csv_row& first, std::string& error)
+{
+    row_layout layout{first.cells, {}, 0};
+    int known = 0;
+    for (const std::string& cell : layout.header) {
+        layout.columns.push_back(column_named(cell));
+        known += layout.columns.back() ? 1 : 0;
+    }
+    // One known name is a header only when the row holds nothing else.
+    if (known >= 2 || known >= static_cast<int>(layout.header.size()))
+        return layout;
+    if (layout.header.size() != export_columns.size()) {
+        error = "the first row is no header this program knows, and it does not have the " +
+                std::to_string(export_columns.size()) + " columns of its own layout";
+        return layout;
+    }
+    layout.header = export_columns;
+    layout.columns.clear();
+    for (const std::string& name : export_columns)
+        layout.columns.push_back(column_named(name));
+    layout.first_number = 1;
+    return layout;
+}
+}  // namespace
+
+read_result read_csv_contacts(text_lines& in, const contact_sink& take)
+{
+    csv_rows rows;
+    std::optional<row_layout> layout;
+    int number = 0;
+    std::string line;
+    while (in.next(line)) {
+        // Each line on its own: UTF-8, or Windows-1252 where it is not valid UTF-8.
+        if (!rows.add(to_utf8(line), in.number())) {
+            if (!rows.error().empty())
+                return {rows.error(), rows.error_line()};
+            continue;
+        }
+        const csv_row& row = rows.row();
+        if (!layout) {
+            std::string error;
+            layout = layout_of(row, error);
+            if (!error.empty())
+                return {error, row.line};
+            number = layout->first_number;
+            if (number == 0) {
+                number = 1;
+                continue;  // the header row
+            }
+        }
+        for (std::size_t i = layout->header.size(); i < row.cells.size(); ++i)
+            if (!row.cells[i].empty())
+                return {"the row has " + std::to_string(row.cells.size()) + " cells, the header " +
+                            std::to_string(layout->header.size()),
+                        row.line};
+        take(contact_of(row, number++, layout->header, layout->columns));
+    }
+    if (!in.error().empty())
+        return {in.error(), in.number()};
+    if (!rows.finish())
+        return {rows.error(), rows.error_line()};
+    return {};
+}
+
 incoming_file read_csv_contacts(std::string_view text)
 {
-    std::string utf8 = to_utf8(text_of_file(text));
-    csv_table table = read_csv(utf8);
-    if (!table.error.empty())
-        return unreadable_file(table.error_line, table.error);
-    if (table.rows.empty())
-        return {};
-    std::vector<std::string> header = table.rows.front().cells;
-    std::vector<std::optional<column>> columns;
-    int known = 0;
-    for (const std::string& cell : header) {
-        columns.push_back(column_named(cell));
-        known += columns.back() ? 1 : 0;
-    }
-    std::size_t first_row = 1;
-    // One known name is a header only when the row holds nothing else.
-    if (known < 2 && known < static_cast<int>(header.size())) {
-        if (header.size() != export_columns.size())
-            return unreadable_file(table.rows.front().line,
-                                   "the first row is no header this program knows, and it does not "
-                                   "have the " +
-                                       std::to_string(export_columns.size()) +
-                                       " columns of its own layout");
-        header = export_columns;
-        columns.clear();
-        for (const std::string& name : export_columns)
-            columns.push_back(column_named(name));
-        first_row = 0;
-    }
-    incoming_file result;
-    for (std::size_t r = first_row; r < table.rows.size(); ++r) {
-        const csv_row& row = table.rows[r];
-        for (std::size_t i = header.size(); i < row.cells.size(); ++i)
-            if (!row.cells[i].empty())
-                return unreadable_file(row.line, "the row has " + std::to_string(row.cells.size()) +
-                                                     " cells, the header " +
-                                                     std::to_string(header.size()));
-        result.contacts.push_back(
-            contact_of(row, static_cast<int>(r + 1 - first_row), header, columns));
-    }
-    return result;
+    return read_whole_text(text, read_csv_contacts);
 }

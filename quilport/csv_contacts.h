@@ -20,4 +20,6 @@ void put_contact_row(std::string& out, const profile& rec);
 // The contacts of a CSV file. A header row is recognised by at least two column names it
 // knows (or one, alone in the row); its other columns are left out. An unknown first row is an
 // error unless it has the export's number of columns.
+// Read a row at a time: each contact goes to `take` as its row ends.
+read_result read_csv_contacts(text_lines& in, const contact_sink& take);
 incoming_file read_csv_contacts(std::string_view text);

@@ -24,8 +24,25 @@ std::string key_of(const char* company)
 bool blank(const char* company) { return std::strspn(company, " ") >= company_chars; }
 }  // namespace
 
+prepared_contact prepare_contact(const incoming_contact& in)
+{
+    prepared_contact out{in.line, in.number, {}, in.problems};
+    out.rec = profile_of(in.values, out.problems);
+    return out;
+}
+
 import_plan plan_import(const std::vector<profile>& existing,
                         const std::vector<incoming_contact>& incoming, const std::string& source,
+                        const std::string& unit)
+{
+    std::vector<prepared_contact> prepared;
+    for (const incoming_contact& in : incoming)
+        prepared.push_back(prepare_contact(in));
+    return plan_import(existing, std::move(prepared), source, unit);
+}
+
+import_plan plan_import(const std::vector<profile>& existing,
+                        std::vector<prepared_contact> incoming, const std::string& source,
                         const std::string& unit)
 {
     import_plan plan;
@@ -36,11 +53,11 @@ import_plan plan_import(const std::vector<profile>& existing,
         taken.emplace(std::string(rec.company, company_chars), "the family");
     }
     std::vector<placed> added;
-    for (const incoming_contact& in : incoming) {
+    for (const prepared_contact& in : incoming) {
         std::string where = source + ":" + std::to_string(in.line) + ": " + unit + " " +
                             std::to_string(in.number) + ": ";
-        std::vector<std::string> problems = in.problems;
-        profile rec = profile_of(in.values, problems);
+        const std::vector<std::string>& problems = in.problems;
+        const profile& rec = in.rec;
         std::string company(rec.company, company_chars);
         std::string shown = code_page_to_utf8(company.substr(0, company.find_last_not_of(' ') + 1));
         if (blank(rec.company)) {
@@ -63,6 +80,7 @@ import_plan plan_import(const std::vector<profile>& existing,
             }
         added.push_back(p);
     }
+    incoming = {};  // placed: the records live on in `added` alone
     std::stable_sort(added.begin(), added.end(), [](const placed& a, const placed& b) {
         return a.before != b.before ? a.before < b.before : a.key < b.key;
     });

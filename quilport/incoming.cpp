@@ -79,3 +79,15 @@ incoming_file unreadable_file(int line, const std::string& message)
     result.error_line = line;
     return result;
 }
+
+incoming_file read_whole_text(std::string_view text,
+                              read_result (*reader)(text_lines&, const contact_sink&))
+{
+    incoming_file result;
+    text_lines lines(text);
+    read_result read =
+        reader(lines, [&](incoming_contact&& in) { result.contacts.push_back(std::move(in)); });
+    if (!read.error.empty())
+        return unreadable_file(read.error_line, read.error);
+    return result;
+}

@@ -1,10 +1,13 @@
 // Contacts read from an exchange file, before they are checked against the family.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quilport/contact_values.h"
+#include "quilport/text_lines.h"
 
 struct incoming_contact {
     int line = 0;    // the file's line where the card or row starts
@@ -22,6 +25,20 @@ struct incoming_file {
 
 // A file that cannot be read: why, and the line where the reader gave up.
 incoming_file unreadable_file(int line, const std::string& message);
+
+// The readers stream: each contact goes here as soon as its card or row is read, so the file is
+// never held whole. After an error the contacts given before count for nothing.
+using contact_sink = std::function<void(incoming_contact&&)>;
+
+// What a streaming reader ends with: empty `error` when the whole file was read.
+struct read_result {
+    std::string error;
+    int error_line = 0;
+};
+
+// A whole text read by a streaming reader into an incoming_file.
+incoming_file read_whole_text(std::string_view text,
+                              read_result (*reader)(text_lines&, const contact_sink&));
 
 // A phone number of a card or row, with what it says it is.
 enum class phone_kind { work, direct, mobile, fax, other };

@@ -1,19 +1,12 @@
 // quilport.exe: contacts in and out as vCard and CSV, events out as iCalendar.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/program_file.h"
 #include "core/settings_slots.h"
 #include "quilport/command_line.h"
-
-namespace {
-std::string without_padding(const std::string& slot)
-{
-    std::size_t end = slot.find_last_not_of(' ');
-    return end == std::string::npos ? "" : slot.substr(0, end + 1);
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,10 +14,14 @@ int main(int argc, char** argv)
     // Like setup, the program takes the contact manager's settings from its program file in the
     // current directory, the program directory.
     slot_values settings;
-    std::string data_dir, family;
+    std::string data_dir, family, notice;
     if (read_slots(quillmar_settings.file.data(), quillmar_settings, settings)) {
-        data_dir = without_padding(settings[qm_slot::data_dir]);
-        family = without_padding(settings[qm_slot::family]);
+        for (auto [id, value] :
+             {std::pair{qm_slot::data_dir, &data_dir}, std::pair{qm_slot::family, &family}}) {
+            *value = manager_setting(settings, id, notice);
+            if (!notice.empty())
+                std::fprintf(stderr, "quilport: %s\n", notice.c_str());
+        }
     }
     parsed_command parsed = parse_command_line(arguments, data_dir, family);
     if (!parsed.error.empty()) {

@@ -92,35 +92,6 @@ std::string to_utf8(std::string_view bytes, charset set)
     return out;
 }
 
-std::string text_of_file(std::string_view bytes)
-{
-    std::string text;
-    bool little = bytes.substr(0, 2) == "\xFF\xFE", big = bytes.substr(0, 2) == "\xFE\xFF";
-    if (little || big) {
-        auto unit = [&](std::size_t at) {
-            auto first = static_cast<unsigned char>(bytes[at]);
-            auto second = static_cast<unsigned char>(bytes[at + 1]);
-            return static_cast<char32_t>(little ? first | second << 8 : first << 8 | second);
-        };
-        for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-            char32_t cp = unit(at);
-            if (cp >= 0xD800 && cp < 0xDC00 && at + 3 < bytes.size()) {
-                char32_t low = unit(at + 2);
-                if (low >= 0xDC00 && low < 0xE000) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    at += 2;
-                }
-            }
-            append_utf8(text, cp >= 0xD800 && cp < 0xE000 ? char32_t{0xFFFD} : cp);
-        }
-    } else {
-        text = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
-    }
-    while (!text.empty() && text.back() == '\x1A')
-        text.pop_back();
-    return text;
-}
-
 std::u32string decode_utf8(std::string_view text)
 {
     std::u32string out;

@@ -20,11 +20,6 @@ std::string to_utf8(std::string_view bytes, charset set = charset::utf8);
 
 bool is_utf8(std::string_view bytes);
 
-// The text of a whole exchange file: a UTF-8 byte order mark dropped, UTF-16 with its byte
-// order mark (as some Windows programs save "Unicode" files) made UTF-8, and the end-of-file
-// marks (Ctrl-Z) that DOS-era programs put after the text dropped.
-std::string text_of_file(std::string_view bytes);
-
 // The code points of valid UTF-8 text.
 std::u32string decode_utf8(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,35 +64,6 @@ bool quoted_printable(const std::string& line)
 {
     std::size_t colon = line.find(':');
     return upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
-std::vector<logical_line> unfold(std::string_view text)
-{
-    std::vector<logical_line> lines;
-    bool soft_break = false;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view physical = text.substr(start, end - start);
-        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);  // CR LF, LF or CR
-        ++number;
-        if (soft_break && !lines.empty()) {
-            lines.back().text += physical;
-        } else if (!lines.empty() && !physical.empty() &&
-                   (physical[0] == ' ' || physical[0] == '\t')) {
-            lines.back().text += physical.substr(1);
-        } else {
-            lines.push_back({std::string(physical), number});
-        }
-        std::string& last = lines.back().text;
-        soft_break = !last.empty() && last.back() == '=' && quoted_printable(last);
-        if (soft_break)
-            last.pop_back();
-    }
-    return lines;
 }
 
 // Splits at `separator` outside double quotes.
@@ -370,56 +343,158 @@ incoming_contact contact_of(const card& c)
     return out;
 }
 
+// The properties contact_of reads; the values of all others (photos, sounds, keys) are not kept.
+bool is_read(const std::string& name)
+{
+    static const char* const names[] = {"ORG",
+                                        "FN",
+                                        "N",
+                                        "ADR",
+                                        "TEL",
+                                        "NOTE",
+                                        "BEGIN",
+                                        "END",
+                                        "X-QUILLMAR-INITIAL",
+                                        "X-QUILLMAR-WRITTEN",
+                                        "X-QUILLMAR-NEXT",
+                                        "X-QUILLMAR-LAST"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Content lines unfolded as the physical lines come: a line that starts with a blank or a tab
+// continues the one before, and so does every line after a quoted-printable soft line break.
+class unfolder {
+public:
+    explicit unfolder(text_lines& in) : in_(in) {}
+
+    // The next content line; false at the end of the text or at an error (error()).
+    bool next(logical_line& out)
+    {
+        if (!started_) {
+            started_ = true;
+            have_ahead_ = read_ahead();
+        }
+        if (!have_ahead_)
+            return false;
+        out = {ahead_, in_.number()};
+        unused_ = std::nullopt;
+        bool soft_break = ends_soft(out.text);
+        for (;;) {
+            have_ahead_ = read_ahead();
+            if (!have_ahead_ ||
+                !(soft_break || (!ahead_.empty() && (ahead_[0] == ' ' || ahead_[0] == '\t'))))
+                break;
+            std::string_view more = ahead_;
+            if (!soft_break)
+                more.remove_prefix(1);
+            // A value nobody reads (a photo a phone folded into thousands of lines) is not
+            // kept, only followed to its end.
+            if (!value_unused(out.text))
+                out.text += more;
+            else
+                more = more.substr(more.empty() ? 0 : more.size() - 1);
+            if (out.text.size() > text_lines::longest_line) {
+                error_ = "a content line longer than 1 MB, which no card has";
+                error_line_ = out.line;
+                return false;
+            }
+            soft_break = !more.empty() && more.back() == '=' && quoted_printable(out.text);
+            if (soft_break && !value_unused(out.text))
+                out.text.pop_back();
+        }
+        return error_.empty() && in_.error().empty();
+    }
+
+    const std::string& error() const { return error_.empty() ? in_.error() : error_; }
+    int error_line() const { return error_.empty() ? in_.number() : error_line_; }
+
+private:
+    bool read_ahead() { return in_.next(ahead_); }
+
+    bool ends_soft(std::string& text)
+    {
+        bool soft = !text.empty() && text.back() == '=' && quoted_printable(text);
+        if (soft)
+            text.pop_back();
+        return soft;
+    }
+
+    // Known once the line holds its name and parameters: whether its value is read at all.
+    // Asked once the line is long enough for it to matter; a line that holds no name by then is
+    // kept (up to the limit) like any other.
+    bool value_unused(const std::string& text)
+    {
+        constexpr std::size_t worth_asking = 4096;
+        if (unused_ || text.size() < worth_asking)
+            return unused_.value_or(false);
+        property p;
+        unused_ = parse_property({text, 0}, p) && (!is_read(p.name) || is_binary(p));
+        return *unused_;
+    }
+
+    text_lines& in_;
+    std::string ahead_;
+    bool started_ = false, have_ahead_ = false;
+    std::optional<bool> unused_;
+    std::string error_;
+    int error_line_ = 0;
+};
+
+// The card being read: its properties that contact_of reads, and their bytes.
+struct open_card {
+    card c;
+    std::size_t bytes = 0;
+};
 }  // namespace
 
-incoming_file read_vcards(std::string_view file)
+read_result read_vcards(text_lines& in, const contact_sink& take)
 {
-    const std::string whole = text_of_file(file);
-    std::string_view text = whole;
-    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        return unreadable_file(static_cast<int>(std::count(
-                                   text.begin(), text.begin() + static_cast<long>(nul), '\n')) +
-                                   1,
-                               "a NUL byte: this is no text file");
-    std::vector<card> cards;
-    bool open = false;
+    unfolder lines(in);
+    std::optional<open_card> open;
+    int cards = 0;
     bool binary = false;  // the last property was base64, whose data some phones do not fold
-    for (const logical_line& line : unfold(text)) {
+    auto failed = [](int line, std::string why) { return read_result{std::move(why), line}; };
+    logical_line line;
+    while (lines.next(line)) {
         if (trimmed(line.text).empty())
             continue;
         property p;
         if (!parse_property(line, p)) {
             if (open && binary)
                 continue;
-            return unreadable_file(line.line, "no vCard content line (NAME:value) here");
+            return failed(line.line, "no vCard content line (NAME:value) here");
         }
         binary = is_binary(p);
         std::string value = upper(trimmed(p.raw));
         if (p.name == "BEGIN" && value == "VCARD") {
             if (open)
-                return unreadable_file(
-                    line.line, "a card begins inside card " + std::to_string(cards.back().number) +
-                                   " (line " + std::to_string(cards.back().line) +
-                                   "), which has no END:VCARD");
-            cards.push_back({line.line, static_cast<int>(cards.size()) + 1, {}});
-            open = true;
+                return failed(line.line, "a card begins inside card " +
+                                             std::to_string(open->c.number) + " (line " +
+                                             std::to_string(open->c.line) +
+                                             "), which has no END:VCARD");
+            open = open_card{{line.line, ++cards, {}}, 0};
         } else if (p.name == "END" && value == "VCARD") {
             if (!open)
-                return unreadable_file(line.line, "END:VCARD without BEGIN:VCARD");
-            open = false;
+                return failed(line.line, "END:VCARD without BEGIN:VCARD");
+            take(contact_of(open->c));
+            open.reset();
         } else if (!open) {
-            return unreadable_file(line.line, "text outside a card");
-        } else {
-            cards.back().properties.push_back(p);
+            return failed(line.line, "text outside a card");
+        } else if (is_read(p.name) && !binary) {
+            open->bytes += p.raw.size();
+            if (open->bytes > text_lines::longest_line)
+                return failed(open->c.line, "card " + std::to_string(open->c.number) +
+                                                " holds more than 1 MB of text");
+            open->c.properties.push_back(std::move(p));
         }
     }
+    if (!lines.error().empty())
+        return failed(lines.error_line(), lines.error());
     if (open)
-        return unreadable_file(cards.back().line,
-                               "card " + std::to_string(cards.back().number) + " has no END:VCARD");
-    if (cards.empty())
-        return unreadable_file(1, "no card (BEGIN:VCARD) in the file");
-    incoming_file result;
-    for (const card& c : cards)
-        result.contacts.push_back(contact_of(c));
-    return result;
+        return failed(open->c.line, "card " + std::to_string(open->c.number) + " has no END:VCARD");
+    if (cards == 0)
+        return failed(1, "no card (BEGIN:VCARD) in the file");
+    return {};
 }
+
+incoming_file read_vcards(std::string_view text) { return read_whole_text(text, read_vcards); }

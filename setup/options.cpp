@@ -1,5 +1,4 @@
 // Menu entry 2: directories, the default data family, the flags, the password and the area code.
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,8 +16,9 @@ constexpr int value_col = 27;
 constexpr int shown_dir = 33;
 
 // A directory is kept with its closing backslash, which is added when it was not typed (a text
-// of 57 characters so becomes 58 long), and must begin with a drive: a letter, ":" and "\".
-bool complete_directory(char* text, int max)
+// of 57 characters so becomes 58 long), and must begin with a drive: the rule the programs hold
+// the slot to when they start (is_setting_directory).
+void add_closing_backslash(char* text, int max)
 {
     int end = find_end(text);
     if (end == 0 || text[end - 1] != '\\') {
@@ -26,16 +26,18 @@ bool complete_directory(char* text, int max)
         if (end == max)
             text[end + 1] = '\0';
     }
-    return std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' && text[2] == '\\';
 }
 
-// The checker's path to the contact manager is the program directory up to its first blank, so
-// a blank inside it would send the checker to a program that is not there.
+bool complete_directory(char* text, int max)
+{
+    add_closing_backslash(text, max);
+    return is_setting_directory(text);
+}
+
 bool complete_program_directory(char* text, int max)
 {
-    return complete_directory(text, max) &&
-           std::string_view(text, static_cast<std::size_t>(find_end(text))).find(' ') ==
-               std::string_view::npos;
+    add_closing_backslash(text, max);
+    return is_program_directory(text);
 }
 
 void change_directory(char* setting, int row, accept_text accept)

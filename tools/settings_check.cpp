@@ -78,17 +78,6 @@ const program_settings* program_named(const std::string& file)
     return nullptr;
 }
 
-// The bytes a slot shows in the file as shipped, its final NUL included.
-std::string shipped_bytes(const settings_slot& slot)
-{
-    if (slot.kind == slot_kind::word)
-        return {static_cast<char>(slot.number & 0xFF), static_cast<char>(slot.number >> 8)};
-    std::string bytes;
-    for (int i = 0; i < slot.width; ++i)
-        bytes += shipped_byte(slot, static_cast<std::size_t>(i));
-    return bytes + '\0';
-}
-
 // The password slot ships the digest of twenty blanks, so Enter alone passes the check.
 bool digest_is_of_blanks(const settings_slot& slot)
 {

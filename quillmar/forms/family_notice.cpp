@@ -11,20 +11,31 @@
 #include "quillmar/state.h"
 
 namespace {
+struct rename_words {
+    journal_outcome outcome;
+    const char* head;
+    const char* tail;
+};
+
+constexpr rename_words rename_texts[] = {
+    {journal_outcome::finished, "A rename cut short last time has been finished:",
+     "The contact's events now carry the new name."},
+    {journal_outcome::dropped, "A rename cut short last time has been dropped:",
+     "The contact and its events keep the old name."},
+    {journal_outcome::unproven, "A rename cut short last time was left alone:",
+     "The contacts changed since; events keep their names."},
+    {journal_outcome::failed, "A rename cut short last time could not be settled:",
+     "It is tried again when the family is next opened."},
+};
+
 void rename_notice(const journal_result& journal)
 {
-    const char* head = journal.outcome == journal_outcome::finished
-                           ? "A rename cut short last time has been finished:"
-                       : journal.outcome == journal_outcome::dropped
-                           ? "A rename cut short last time has been dropped:"
-                           : "A rename cut short last time could not be settled:";
-    const char* tail = journal.outcome == journal_outcome::finished
-                           ? "The contact's events now carry the new name."
-                       : journal.outcome == journal_outcome::dropped
-                           ? "The contact and its events keep the old name."
-                           : "It is tried again when the family is next opened.";
-    const std::string lines[] = {head, "", "From: " + journal.old_name, "  To: " + journal.new_name,
-                                 tail};
+    const rename_words* words = &rename_texts[3];
+    for (const rename_words& candidate : rename_texts)
+        if (candidate.outcome == journal.outcome)
+            words = &candidate;
+    const std::string lines[] = {words->head, "", "From: " + journal.old_name,
+                                 "  To: " + journal.new_name, words->tail};
     family_notice(lines, 5);
 }
 }  // namespace

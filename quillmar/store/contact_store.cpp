@@ -127,7 +127,7 @@ void for_each_line(const char* name, Take take)
 unsigned data_file_mode()
 {
     unsigned mode = dos_file_mode(data_file);
-    return mode != 0 ? mode : 0644;
+    return mode != 0 ? mode : dos_new_file_bits;
 }
 
 // Whether the list line of a record's company would equal the typed name, as check_duplicate
@@ -347,7 +347,7 @@ bool move_record()
     uint32_t p = new_place(current);
     // The intent goes to the disk first: a crash after the contact file took the new name and
     // before every event followed is finished when the family is next opened.
-    if (!write_rename_journal(journal_file, old.company, record.company))
+    if (!write_rename_journal(journal_file, {current, old, p, record}))
         return false;
     const bool list_was_current = list_is_current();
     bool written = p == current ? write_record(contacts_to_change(), current, &record)

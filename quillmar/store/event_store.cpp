@@ -73,7 +73,9 @@ bool create_with_event()
         return false;
     }
     old.close();
-    return replace_file(event_file, &event, event_size);
+    // A family kept private keeps its events private: the file is made like the contact file.
+    return replace_file(event_file, &event, event_size,
+                        dos_exists(data_file) ? host_path(data_file) : "");
 }
 
 void remove_current()

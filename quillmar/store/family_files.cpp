@@ -62,8 +62,9 @@ bool family_writable()
 void make_file_names()
 {
     loaded_settings block = quillmar_block();
-    block.copy(qm_slot::prog_dir, prog_dir, sizeof prog_dir);
-    block.copy(qm_slot::data_dir, data_dir, sizeof data_dir);
+    // A damaged slot gives its shipped value; the start-up says so once (show_settings_notices).
+    block.copy_valid(qm_slot::prog_dir, prog_dir, sizeof prog_dir);
+    block.copy_valid(qm_slot::data_dir, data_dir, sizeof data_dir);
     for (char* name :
          {temp_file, list_file, backup_contact_file, backup_event_file, data_file, event_file})
         std::strcpy(name, data_dir);
@@ -138,7 +139,7 @@ family_opening open_family(const char* name)
     std::strncpy(wanted, name, sizeof wanted - 1);
     wanted[sizeof wanted - 1] = '\0';
     char dir[sizeof data_dir];
-    quillmar_block().copy(qm_slot::data_dir, dir, sizeof dir);
+    quillmar_block().copy_valid(qm_slot::data_dir, dir, sizeof dir);
     dir[find_end(dir)] = '\0';
     dos_make_dirs(dir);  // as the install would have; a failure shows at the first change
 

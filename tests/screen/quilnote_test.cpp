@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "pop/pop.h"
 #include "quilnote/checker.h"
 #include "quilnote/state.h"
+#include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +259,74 @@ TEST_F(checker_test, a_program_file_it_may_not_write_keeps_its_directory_and_the
     write(root / "other/b.evn", "");
     EXPECT_EQ(play({"c:\\other"}), 0);
     EXPECT_EQ(keys.output, hint + "Checking b.evn\n\r");
+    EXPECT_EQ(remembered(), field_of("c:\\quillmar\\data"));
+}
+
+// Each way remembering can fail: the search goes on, standard output is as ever, the status is 0,
+// and standard error names the directory and why it was not remembered.
+TEST_F(checker_test, a_directory_it_cannot_remember_is_told_on_standard_error_with_why)
+{
+    const std::string long_name(95, 'x');
+    write(root / "other" / long_name / "b.evn", "");
+    write(root / "other/b.evn", "");
+    write(root / "stub.exe", "MZ");
+    struct {
+        const char* what;
+        std::string dir;
+        std::function<void()> fail;  // makes the remembering fail, and is undone after
+        std::string why;
+    } cases[] = {
+        {"a name too long for the field", "c:\\other\\" + long_name, [] {},
+         "its name is longer than 99 characters"},
+        {"a disk that fills up during the copy", "c:\\other",
+         [] {
+             rlimit small{};
+             getrlimit(RLIMIT_FSIZE, &small);
+             small.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         "could not be rewritten (File too large)"},
+        {"a program file that is not the checker's", "c:\\other",
+         [this] { std::strcpy(this_exe, (root / "stub.exe").c_str()); },
+         "cannot be read as the checker's program file"},
+    };
+    for (const auto& c : cases) {
+        reset_state();
+        std::strcpy(this_exe, program.c_str());
+        keys.output.clear();
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        c.fail();
+        ::testing::internal::CaptureStderr();
+        int status = play({c.dir});
+        std::string told = ::testing::internal::GetCapturedStderr();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(keys.output, hint + "Checking b.evn\n\r") << c.what;
+        EXPECT_EQ(told.rfind("quilnote: " + c.dir + " is searched but not remembered: ", 0), 0u)
+            << c.what << ": " << told;
+        EXPECT_NE(told.find(c.why), std::string::npos) << c.what << ": " << told;
+        EXPECT_EQ(remembered(), field_of("c:\\quillmar\\data")) << c.what;
+    }
+}
+
+// A program file of another user's (the copy installed by root, run by everyone).
+TEST_F(checker_test, another_users_program_file_is_told_as_not_changeable)
+{
+    write(root / "other/b.evn", "");
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    RUN_AS_ORDINARY_USER([&] {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(play({"c:\\other"}), 0);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(keys.output, hint + "Checking b.evn\n\r");
+        EXPECT_EQ(told, "quilnote: c:\\other is searched but not remembered: this user may not "
+                        "change " +
+                            program.string() + " or its directory\n");
+    });
     EXPECT_EQ(remembered(), field_of("c:\\quillmar\\data"));
 }
 

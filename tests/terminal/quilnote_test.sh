@@ -19,9 +19,11 @@ make_checker_drive() {
 day='2026-03-10 10:00:00'
 yesterday=03/09/26
 
-# Runs the checker with the arguments given, standard output into $out; fails unless it ends 0.
+# Runs the checker with the arguments given, standard output into $out and standard error into
+# $err; fails unless it ends 0.
+err="$work/err.txt"
 run() {
-  (cd "$work" && QUILLMAR_DRIVE_C="$work/c" run_on_day "$day" "$program" "$@" >"$out" </dev/null) ||
+  (cd "$work" && QUILLMAR_DRIVE_C="$work/c" run_on_day "$day" "$program" "$@" >"$out" 2>"$err" </dev/null) ||
     fail "the checker ended with status $?"
 }
 
@@ -110,6 +112,8 @@ run 'c:\other'
 chmod 755 "$work/c/quillmar"
 expect_output "${hint}Checking x.evn\\n\\r"
 remembered_field 'c:\quillmar\data' | cmp -s - <(slot_bytes) || fail "the directory was remembered"
+grep -qF 'quilnote: c:\other is searched but not remembered: this user may not change' "$err" ||
+  fail "standard error did not say why: $(cat "$err")"
 
 echo "case: a due event is told as plain lines when nobody is at a terminal"
 make_checker_drive

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,40 @@ TEST_F(event_store_test, the_first_event_makes_a_file_of_that_one_record)
         EXPECT_EQ(event_total, 1u);
         EXPECT_EQ(event_current, 1u);
         EXPECT_EQ(new_event_file, 0);
+    }
+}
+
+// The first event file is a new file of the family: no wider than the umask lets a new file be,
+// nor than the contact file when there is one.
+TEST_F(event_store_test, the_first_event_file_respects_the_umask_and_the_contact_files_mode)
+{
+    struct row {
+        mode_t umask;
+        unsigned contacts;  // the contact file's mode, 0 when there is none
+        unsigned expected;
+    };
+    const row rows[] = {
+        {077, 0, 0600},    {022, 0, 0644},    {027, 0, 0640},
+        {077, 0644, 0600}, {022, 0600, 0600}, {002, 0640, 0640},
+    };
+    const auto contacts = drive.path("quillmar/data/contacts.dat");
+    for (const row& r : rows) {
+        SCOPED_TRACE("umask " + std::to_string(r.umask) + ", contacts " +
+                     std::to_string(r.contacts));
+        std::filesystem::remove(drive.path(event_path));
+        std::filesystem::remove(contacts);
+        if (r.contacts != 0) {
+            drive.write("quillmar/data/contacts.dat", "");
+            std::filesystem::permissions(contacts, static_cast<std::filesystem::perms>(r.contacts));
+        }
+        make_file_names();
+        const mode_t before = umask(r.umask);
+        event = make_event("03/04/26", "first");
+        save_event();
+        umask(before);
+        struct stat made {};
+        ASSERT_EQ(stat(drive.path(event_path).c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, r.expected);
     }
 }
 

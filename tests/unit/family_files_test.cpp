@@ -22,8 +22,8 @@
 #include "tests/screen/event_fixture.h"
 #include "tests/screen/other_copy.h"
 #include "tests/unit/ignored_faults.h"
-#include "tests/unit/main_menu_pass.h"
 #include "tests/unit/leftover_scratch.h"
+#include "tests/unit/main_menu_pass.h"
 #include "tests/unit/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -95,23 +95,39 @@ TEST_F(family_files_test, a_missing_data_directory_is_made_with_its_parents)
 
 // Crashes between the steps of a rename: before the contact file takes the new name, and after
 // it did but before the events followed. The next opening finishes or drops the rename and the
-// journal goes.
+// journal goes. A new name that another contact has already proves nothing: only the renamed
+// record at its new place does.
 TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_opened)
 {
     struct row {
         const char* what;
         void (**moment)();
+        const char* new_name;
         journal_outcome outcome;
         names contacts, events;
     };
     const row rows[] = {
         {"a crash after the contact file was replaced",
          &record_file_after_replace,
+         "Zeta",
          journal_outcome::finished,
          {"Bell", "Cole", "Zeta"},
          {"Zeta", "Zeta", "Bell"}},
         {"a crash before the contact file was replaced",
          &record_file_before_replace,
+         "Zeta",
+         journal_outcome::dropped,
+         {"Acme", "Bell", "Cole"},
+         {"Acme", "Acme", "Bell"}},
+        {"a crash after the contact took a name another contact has",
+         &record_file_after_replace,
+         "Cole",
+         journal_outcome::finished,
+         {"Bell", "Cole", "Cole"},
+         {"Cole", "Cole", "Bell"}},
+        {"a crash before the contact took a name another contact has",
+         &record_file_before_replace,
+         "Cole",
          journal_outcome::dropped,
          {"Acme", "Bell", "Cole"},
          {"Acme", "Acme", "Bell"}},
@@ -126,7 +142,7 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
         if (child == 0) {
             *r.moment = [] { _exit(7); };
             load_record(1);
-            put_text(record.company, sizeof record.company, "Zeta");
+            put_text(record.company, sizeof record.company, r.new_name);
             move_record();
             _exit(0);
         }
@@ -139,7 +155,7 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
         family_opening next = open_family("contacts");
         EXPECT_EQ(next.journal.outcome, r.outcome);
         EXPECT_EQ(next.journal.old_name, "Acme");
-        EXPECT_EQ(next.journal.new_name, "Zeta");
+        EXPECT_EQ(next.journal.new_name, r.new_name);
         EXPECT_EQ(stored_companies(), r.contacts);
         EXPECT_EQ(event_companies(), r.events);
         EXPECT_FALSE(fs::exists(drive.path(journal_path)));
@@ -147,6 +163,66 @@ TEST_F(family_files_test, a_rename_cut_short_is_settled_when_the_family_is_next_
             << "what the crash left beside the contact file is gone";
         EXPECT_EQ(open_family("contacts").journal.outcome, journal_outcome::none);
     }
+}
+
+// A journal of the names alone, as the program wrote it before it kept the records, left by a
+// crash under that version: still settled by the names at the next opening.
+TEST_F(family_files_test, a_names_only_journal_is_still_settled)
+{
+    struct row {
+        const char* what;
+        names contacts;
+        journal_outcome outcome;
+        names events;
+    };
+    const row rows[] = {
+        {"the contact had its new name",
+         {"Bell", "Zeta"},
+         journal_outcome::finished,
+         {"Zeta", "Bell"}},
+        {"the contact still had its old name",
+         {"Acme", "Bell"},
+         journal_outcome::dropped,
+         {"Acme", "Bell"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        given(r.contacts);
+        drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
+        std::string old_name = "Acme", new_name = "Zeta";
+        old_name.resize(49, ' ');
+        new_name.resize(49, ' ');
+        drive.write(journal_path, old_name + '\0' + new_name + '\0');
+        family_opening opened = open_family("contacts");
+        EXPECT_EQ(opened.journal.outcome, r.outcome);
+        EXPECT_EQ(opened.journal.old_name, "Acme");
+        EXPECT_EQ(opened.journal.new_name, "Zeta");
+        EXPECT_EQ(event_companies(), r.events);
+        EXPECT_FALSE(fs::exists(drive.path(journal_path)));
+    }
+}
+
+// A journal whose records the contact file no longer shows where it says (the file restored from
+// a backup, edited by hand): neither proof of the rename nor of its absence, so the events are
+// left as they are, the journal goes and the user is told.
+TEST_F(family_files_test, a_journal_the_contact_file_does_not_bear_out_leaves_the_events_alone)
+{
+    given(std::vector<std::string>{"Bell", "Cole"});
+    drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
+    contact_rename rename;
+    std::memset(&rename.before, ' ', sizeof rename.before);
+    put_text(rename.before.company, sizeof rename.before.company, "Acme");
+    rename.after = rename.before;
+    put_text(rename.after.company, sizeof rename.after.company, "Cole");
+    rename.from = 1;
+    rename.to = 2;
+    ASSERT_TRUE(write_rename_journal(drive.path(journal_path).string(), rename));
+    family_opening opened = open_family("contacts");
+    EXPECT_EQ(opened.journal.outcome, journal_outcome::unproven);
+    EXPECT_EQ(opened.journal.old_name, "Acme");
+    EXPECT_EQ(opened.journal.new_name, "Cole");
+    EXPECT_EQ(event_companies(), (names{"Acme", "Bell"}));
+    EXPECT_FALSE(fs::exists(drive.path(journal_path)));
 }
 
 // What a crash leaves of a replacement cut short, for each file of the family made that way (the
@@ -210,32 +286,36 @@ TEST_F(family_files_test, a_rename_whose_events_failed_is_finished_later)
     EXPECT_EQ(event_companies(), (names{"Zeta", "Bell"}));
 }
 
-// A lock file made new takes the contact file's permission bits, with the owner's read and
-// write added, whatever the umask: every user who may write the family may also lock it, and a
-// private family gets a private lock file.
+// A lock file made new takes the contact file's permission bits, narrowed by the umask, with the
+// owner's read and write added: a family shared with a group can be locked by the group when
+// the umask lets the group write, and a private family gets a private lock file.
 TEST_F(family_files_test, a_new_lock_file_takes_the_mode_of_the_contact_file)
 {
     struct row {
         unsigned contact_mode;  // 0: no contact file yet
+        mode_t mask;
         unsigned lock_mode;
     };
     const row rows[] = {
-        {0660, 0660}, {0600, 0600}, {0640, 0640}, {0664, 0664}, {0440, 0640}, {0, 0644},
+        {0660, 002, 0660}, {0660, 022, 0640}, {0600, 022, 0600}, {0640, 022, 0640},
+        {0664, 022, 0644}, {0664, 077, 0600}, {0440, 022, 0640}, {0, 022, 0644},
+        {0, 077, 0600},
     };
     const fs::path lock = drive.path("quillmar/data/contacts.lck");
-    const mode_t umask_before = umask(022);
     for (const row& r : rows) {
-        SCOPED_TRACE(::testing::Message() << "contact file " << std::oct << r.contact_mode);
+        SCOPED_TRACE(::testing::Message() << "contact file " << std::oct << r.contact_mode
+                                          << ", umask " << r.mask);
         family_lock.release();
         fs::remove(lock);
         given(r.contact_mode != 0 ? std::vector<std::string>{"Able"} : std::vector<std::string>{});
         if (r.contact_mode != 0)
             fs::permissions(drive.path(data_path), static_cast<fs::perms>(r.contact_mode));
+        const mode_t umask_before = umask(r.mask);
         EXPECT_TRUE(open_family("contacts").opened);
+        umask(umask_before);
         EXPECT_EQ(static_cast<unsigned>(fs::status(lock).permissions()), r.lock_mode)
             << std::oct << "lock file " << static_cast<unsigned>(fs::status(lock).permissions());
     }
-    umask(umask_before);
 }
 
 // A contact file the user once made read-only, and writable again later: the lock file made

@@ -1,5 +1,6 @@
 // quilport's command line: what each form asks for, the settings' directory and family when -d
 // and -f are left out, and the forms that are refused.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,38 @@ TEST(command_line, takes_each_form_and_fills_in_the_settings)
     parsed_command h = parse_command_line({"-h"}, "", "");
     EXPECT_EQ(h.error, "");
     EXPECT_TRUE(std::holds_alternative<help_request>(h.request));
+}
+
+// The settings of quillmar.exe that fill in -d and -f are held to setup's rules: a damaged one is
+// taken as shipped, and said so.
+TEST(command_line, a_damaged_setting_is_taken_as_shipped_with_a_notice)
+{
+    struct row {
+        int id;
+        const char* stored;
+        const char* taken;
+        bool told;
+    };
+    const row rows[] = {
+        {qm_slot::family, "clients", "clients", false},
+        {qm_slot::family, "../../ev", "contacts", true},
+        {qm_slot::data_dir, "d:\\data\\", "d:\\data\\", false},
+        {qm_slot::data_dir, "..\\..\\", "c:\\quillmar\\data\\", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        slot_values settings;
+        for (const settings_slot& slot : quillmar_settings.slots)
+            settings.push_back(shipped_bytes(slot).substr(0, static_cast<std::size_t>(slot.width)));
+        std::string& value = settings[static_cast<std::size_t>(r.id)];
+        value = std::string(r.stored) + std::string(value.size() - std::strlen(r.stored), ' ');
+        std::string notice;
+        EXPECT_EQ(manager_setting(settings, r.id, notice), r.taken);
+        EXPECT_EQ(!notice.empty(), r.told) << notice;
+        if (r.told) {
+            EXPECT_NE(notice.find("is damaged"), std::string::npos) << notice;
+        }
+    }
 }
 
 TEST(command_line, refuses_what_it_cannot_do)

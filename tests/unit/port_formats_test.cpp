@@ -2,15 +2,20 @@
 // vCard and CSV; small files shaped like the phones', mail programs' and web address book's
 // exports are read field by field; damaged files are refused with their line; content lines
 // are folded without splitting a character.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "quilport/content_lines.h"
 #include "quilport/csv.h"
 #include "quilport/csv_contacts.h"
 #include "quilport/import_merge.h"
+#include "quilport/text_lines.h"
 #include "quilport/vcard_reader.h"
 #include "quilport/vcard_writer.h"
 #include "tests/unit/port_fixture.h"
@@ -447,6 +452,51 @@ TEST(exchange_files, unicode_text_byte_order_marks_and_dos_end_marks_are_read)
         std::vector<std::string> problems;
         EXPECT_EQ(text(profile_of(in.contacts[0].values, problems), f_company), r.company);
     }
+}
+
+// A file is read a piece at a time: a line end, a UTF-16 character or DOS end-of-file marks that
+// a piece boundary cuts in two read as they do anywhere else.
+TEST(exchange_files, a_file_reads_the_same_a_piece_at_a_time_as_whole)
+{
+    const std::size_t piece = 64 * 1024;
+    const std::string a(piece - 1, 'a');
+    const std::string half(piece / 2 - 2, 'a');  // UTF-16 units up to the boundary, its mark first
+    struct row {
+        const char* shows;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const row rows[] = {
+        {"CR LF across the boundary", a + "\r\nnext\r\n", {a, "next"}},
+        {"a CR alone at the boundary", a + "\rnext", {a, "next"}},
+        {"a UTF-16 surrogate pair across it",
+         utf16(half + "\xF0\x9F\x98\x80\r\nnext", true),
+         {half + "\xF0\x9F\x98\x80", "next"}},
+        {"an end mark at the boundary, text after it",
+         a + "\x1A" + "b\r\n\x1A\x1A",
+         {a + "\x1A" + "b"}},
+        {"end marks across the boundary at the end", a.substr(1) + "\x1A\x1A\x1A", {a.substr(1)}},
+        {"a UTF-8 mark and a last line without its end",
+         "\xEF\xBB\xBF" + a + "x\r\ny",
+         {a + "x", "y"}},
+    };
+    char pattern[] = "/tmp/quilport-lines-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.shows);
+        std::ofstream(dir + "/in.txt", std::ios::binary) << r.bytes;
+        dos_file file(dir + "/in.txt", "rb");
+        text_lines lines(file);
+        std::vector<std::string> read;
+        std::string line;
+        while (lines.next(line)) {
+            read.push_back(line);
+            EXPECT_EQ(lines.number(), static_cast<int>(read.size()));
+        }
+        EXPECT_EQ(lines.error(), "");
+        EXPECT_EQ(read, r.lines);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(csv_reader, a_display_name_that_repeats_the_organisation_names_no_person)

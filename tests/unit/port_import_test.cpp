@@ -13,12 +13,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/company_order.h"
 #include "platform/file_lock.h"
 #include "quilport/commands.h"
 #include "quilport/import_merge.h"
+#include "quilport/text_lines.h"
 #include "tests/unit/ordinary_user.h"
 #include "tests/unit/port_fixture.h"
 
@@ -384,6 +388,140 @@ TEST_F(port_family, missing_directories_and_families_are_errors)
     EXPECT_NE(err.find("no data directory"), std::string::npos) << err;
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+// A line or row too long for any exchange file is refused with the number of the line (or of the
+// row's first line), status 2, before anything is changed.
+TEST_F(port_family, a_line_over_one_megabyte_is_refused_with_its_number)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    const auto before = snapshot();
+    const std::string huge(text_lines::longest_line + 1, 'x');
+    struct row {
+        exchange_format format;
+        std::string text;
+        const char* said;
+    };
+    const row rows[] = {
+        {exchange_format::vcard, "BEGIN:VCARD\r\nORG:Good\r\nNOTE:" + huge + "\r\nEND:VCARD\r\n",
+         ":3: a line longer than 1 MB"},
+        {exchange_format::csv, "Company,Notes\r\nGood,fine\r\nBad," + huge + "\r\n",
+         ":3: a line longer than 1 MB"},
+        {exchange_format::csv,
+         "Company,Notes\r\nGood,fine\r\nBad,\"" + huge.substr(0, 600000) + "\r\n" +
+             huge.substr(0, 600000) + "\"\r\n",
+         ":3: a row longer than 1 MB"},
+        {exchange_format::vcard,
+         "BEGIN:VCARD\r\nORG:Good\r\nNOTE:" + huge.substr(0, 600000) + "\r\n " +
+             huge.substr(0, 600000) + "\r\nEND:VCARD\r\n",
+         ":3: a content line longer than 1 MB"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.said);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(import(r.format, r.text), 2);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("in.txt" + std::string(r.said)), std::string::npos) << err;
+        EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+        auto after = snapshot();
+        EXPECT_EQ(after.erase("in.txt"), 1u);
+        auto expected = before;
+        expected.erase("in.txt");
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// The import reads its file a line at a time: a card far larger than the memory it may take (a
+// photo of 40 MB, folded as phones fold it) comes in, its photo passed over, with only 24 MB to
+// spare. Holding the file whole, as a reader of the whole text does, needs several times the
+// file's size.
+TEST_F(port_family, an_import_takes_memory_for_its_cards_not_for_the_file)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space beyond any limit";
+#endif
+    {
+        std::ofstream in(root / "in.txt", std::ios::binary);
+        in << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nORG:Acme\r\n"
+              "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\n";
+        const std::string folded = " " + std::string(74, 'A') + "\r\n";
+        for (int i = 0; i < 40 * 1024 * 1024 / 77; ++i)
+            in << folded;
+        in << "TEL;TYPE=WORK:212 555 0100\r\nEND:VCARD\r\n";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        // The address space in use now, and 24 MB more at the most.
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        unsigned long kb = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                kb = std::stoul(line.substr(7));
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = (kb + 24 * 1024) * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        std::fclose(stdout);
+        std::fclose(stderr);
+        int result = import_family({exchange_format::vcard, paths, (root / "in.txt").string()});
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the import ran out of memory";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<profile> records;
+    ASSERT_TRUE(read_contacts(paths, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(text(records[0], f_company), "Acme");
+    EXPECT_EQ(text(records[0], f_phone), "(212) 555-0100") << "the card's lines after the photo";
+}
+
+// Every file an import or export makes new is no wider than 0666 less the umask, and a file made
+// from the contact file (its backup, its list) no wider than that file either; the contact file
+// an import replaces keeps its own bits.
+TEST_F(port_family, new_files_respect_the_umask_and_the_contact_files_mode)
+{
+    struct row {
+        mode_t umask;
+        unsigned contacts;  // the contact file's mode before, 0 for a family the import makes
+        unsigned made;      // the mode of each file made
+    };
+    const row rows[] = {
+        {077, 0, 0600}, {022, 0, 0644}, {077, 0644, 0600}, {022, 0600, 0600}, {002, 0640, 0640},
+    };
+    auto mode_of = [](const fs::path& file) {
+        struct stat info {};
+        return stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000u;
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE("umask " + std::to_string(r.umask) + ", contacts " +
+                     std::to_string(r.contacts));
+        for (const auto& entry : fs::directory_iterator(root))
+            fs::remove(entry.path());
+        if (r.contacts != 0) {
+            write(paths.contacts(), file_of(records_named({"Able"})));
+            fs::permissions(paths.contacts(), static_cast<fs::perms>(r.contacts));
+        }
+        const mode_t before = umask(r.umask);
+        ::testing::internal::CaptureStdout();
+        int imported = import(exchange_format::csv, "Company,Business City\r\nBaker,Here\r\n");
+        ::testing::internal::GetCapturedStdout();
+        int exported = export_family({exchange_format::vcard, paths, (root / "out.vcf").string()});
+        int calendar = export_family({exchange_format::ics, paths, (root / "out.ics").string()});
+        umask(before);
+        EXPECT_EQ(imported, 0);
+        EXPECT_EQ(exported, 0);
+        EXPECT_EQ(calendar, 0);
+        EXPECT_EQ(mode_of(paths.contacts()), r.contacts != 0 ? r.contacts : r.made);
+        for (const std::string& file :
+             {paths.backup(), paths.list(), paths.data_dir + "clients.lck"})
+            EXPECT_EQ(mode_of(file), r.made) << file;
+        const unsigned export_mode = 0666 & ~r.umask;
+        EXPECT_EQ(mode_of(root / "out.vcf"), export_mode);
+        EXPECT_EQ(mode_of(root / "out.ics"), export_mode);
+    }
 }
 
 TEST_F(port_family, a_family_goes_out_and_comes_back_byte_for_byte)

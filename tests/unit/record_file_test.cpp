@@ -261,6 +261,42 @@ TEST_F(record_file_test, a_file_this_user_may_not_write_is_left_as_it_was)
     }
 }
 
+// Emptying the scratch file is no part of the change: one that cannot be emptied leaves the change
+// made and reported as made, with no FILE ERROR that would have the user make it again.
+TEST_F(record_file_test, a_scratch_file_that_cannot_be_emptied_does_not_fail_the_change)
+{
+    struct row {
+        const char* what;
+        void (*plant)(const fs::path& scratch);
+    };
+    const row rows[] = {
+        {"a directory in its place", [](const fs::path& s) { fs::create_directory(s); }},
+        {"a read-only file of the user's own",
+         [](const fs::path& s) {
+             std::ofstream(s) << "old";
+             fs::permissions(s, fs::perms::owner_read);
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(file.scratch);
+        put("AAABBBCCC");
+        r.plant(file.scratch);
+        hand_over(root);
+        RUN_AS_ORDINARY_USER([&] {
+            install_fault_handler(ignore_fault);
+            faults_asked = 0;
+            EXPECT_TRUE(change_records(file, {2, nullptr, 0})) << "the delete was made";
+            EXPECT_EQ(read(file.name), "AAACCC");
+            EXPECT_EQ(faults_asked, 0) << "a FILE ERROR after a delete that was made";
+            EXPECT_TRUE(change_records(file, {0, "NEW", 1}));
+            EXPECT_EQ(faults_asked, 0);
+            install_fault_handler(nullptr);
+        });
+        EXPECT_EQ(read(file.name), "NEWAAACCC");
+    }
+}
+
 // A full disk in the middle of a record (here a file size limit, which fails a write past it as
 // a full disk does): what was written of it goes again and the file keeps its old bytes.
 TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)

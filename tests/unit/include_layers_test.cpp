@@ -159,6 +159,11 @@ TEST(include_layers, the_table_says_which_way_the_arrows_run)
     };
     const row rows[] = {
         {"pop/pop.cpp", "platform/console.h", true},
+        // The file layer, one concern a file, within platform only.
+        {"platform/dos_file.cpp", "platform/dos_path.h", true},
+        {"platform/file_renames.cpp", "platform/fault_retry.h", true},
+        {"platform/dos_dirs.cpp", "core/record_file.h", false},
+        {"core/record_file.cpp", "platform/dos_file.h", true},
         {"pop/pop.cpp", "core/dates.h", false},  // siblings above platform
         {"core/dates.cpp", "pop/pop.h", false},  // nothing in core draws
         {"fields/field_editor.cpp", "quillmar/state.h", false},

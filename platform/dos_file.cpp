@@ -1,13 +1,10 @@
-#include "platform/files.h"
+#include "platform/dos_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -15,91 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/fault.h"
+#include "platform/dos_path.h"
+#include "platform/fault_retry.h"
 
 namespace {
-std::string lower(std::string text)
-{
-    for (char& ch : text)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return text;
-}
-
-bool same_name(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
-
-// The host directory behind DOS drive `letter`, or "" when there is no such drive.
-std::string drive_root(char letter)
-{
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    std::string variable = std::string("QUILLMAR_DRIVE_") + letter;
-    if (const char* mapped = std::getenv(variable.c_str()))
-        return mapped;
-    if (letter == 'C')
-        if (const char* home = std::getenv("HOME"))
-            return home;
-    return "";
-}
-
-// The entry of `dir` whose name matches `name` in any case; `name` in lower case when none does.
-std::string find_entry(const std::string& dir, const std::string& name)
-{
-    if (name == "." || name == "..")
-        return name;
-    if (DIR* listing = opendir(dir.empty() ? "." : dir.c_str())) {
-        std::string exact, folded;
-        while (dirent* entry = readdir(listing)) {
-            if (name == entry->d_name)
-                exact = entry->d_name;
-            else if (folded.empty() && same_name(name, entry->d_name))
-                folded = entry->d_name;
-        }
-        closedir(listing);
-        if (!exact.empty())
-            return exact;
-        if (!folded.empty())
-            return folded;
-    }
-    return lower(name);
-}
-
-std::vector<std::string> split_components(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char ch : path) {
-        if (ch == '\\' || ch == '/') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += ch;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(part);
-    return parts;
-}
-
-bool wildcard_match(const char* pattern, const char* name)
-{
-    for (; *pattern != '\0'; ++pattern, ++name) {
-        if (*pattern == '*') {
-            for (const char* rest = name;; ++rest) {
-                if (wildcard_match(pattern + 1, rest))
-                    return true;
-                if (*rest == '\0')
-                    return false;
-            }
-        }
-        if (*name == '\0')
-            return false;
-        if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
-                                   std::tolower(static_cast<unsigned char>(*name)))
-            return false;
-    }
-    return *name == '\0';
-}
-
 struct open_mode {
     const char* name;
     int flags;
@@ -116,64 +32,20 @@ constexpr open_mode open_modes[] = {
     {"wbx", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, false},
 };
 
-// Repeats a failed operation for as long as the user answers retry to its fault.
-template <typename Operation>
-auto with_fault_retry(file_use use, Operation operation)
+dos_stamp stamp_of(const struct stat& info)
 {
-    for (;;) {
-        auto result = operation();
-        if (result >= 0)
-            return result;
-        int error = errno;
-        if (error == EINTR)
-            continue;
-        if (!is_fault(error, use) ||
-            report_fault(fault_device::disk, error) != fault_answer::retry) {
-            errno = error;
-            return result;
-        }
-    }
+    dos_stamp stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified_s = info.st_mtim.tv_sec;
+    stamp.modified_ns = info.st_mtim.tv_nsec;
+    stamp.changed_s = info.st_ctim.tv_sec;
+    stamp.changed_ns = info.st_ctim.tv_nsec;
+    return stamp;
 }
 }  // namespace
-
-std::string host_path(const std::string& dos_path)
-{
-    if (!dos_path.empty() && dos_path[0] == '/')
-        return dos_path;
-    std::string base;
-    std::string rest = dos_path;
-    if (dos_path.size() >= 2 && dos_path[1] == ':' &&
-        std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
-        base = drive_root(dos_path[0]);
-        if (base.empty())
-            base = "/nonexistent-drive-" + lower(dos_path.substr(0, 1));
-        rest = dos_path.substr(2);
-    } else if (!dos_path.empty() && (dos_path[0] == '\\')) {
-        base = drive_root('C');
-    }
-    const std::vector<std::string> parts = split_components(rest);
-    // Most names are spelt as they stand on the disk, or in the lower case new files get: one
-    // look settles those without reading every directory on the way.
-    for (bool folded : {false, true}) {
-        std::string direct = base;
-        for (const std::string& part : parts) {
-            const std::string name = folded ? lower(part) : part;
-            direct = direct.empty() ? name : direct + "/" + name;
-        }
-        struct stat info {};
-        if (!parts.empty() && stat(direct.c_str(), &info) == 0)
-            return direct;
-    }
-    std::string path = base;
-    bool found_so_far = true;
-    for (const std::string& part : parts) {
-        std::string name = found_so_far ? find_entry(path, part) : lower(part);
-        path = path.empty() ? name : path + "/" + name;
-        struct stat info {};
-        found_so_far = found_so_far && stat(path.c_str(), &info) == 0;
-    }
-    return path.empty() ? "." : path;
-}
 
 bool dos_file::open(const std::string& dos_path, const char* mode)
 {
@@ -577,139 +449,16 @@ bool dos_file::set_mode(int mode)
                                     }) == 0;
 }
 
-namespace {
-dos_stamp stamp_of(const struct stat& info)
-{
-    dos_stamp stamp;
-    stamp.exists = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified_s = info.st_mtim.tv_sec;
-    stamp.modified_ns = info.st_mtim.tv_nsec;
-    stamp.changed_s = info.st_ctim.tv_sec;
-    stamp.changed_ns = info.st_ctim.tv_nsec;
-    return stamp;
-}
-
-// Replaced files held until the screen is drawn; a run that never waits for a key holds at most
-// this many (each keeps a replaced file's blocks on the disk as well).
-constexpr std::size_t most_retired = 8;
-
-std::vector<int>& retired_files()
-{
-    static std::vector<int> held;
-    return held;
-}
-
-std::vector<std::function<void()>>& drawn_work()
-{
-    static std::vector<std::function<void()>> waiting;
-    return waiting;
-}
-
-// Holds `fd`, a file just replaced, until the screen is next drawn.
-void retire(int fd)
-{
-    std::vector<int>& held = retired_files();
-    if (held.size() >= most_retired) {
-        ::close(held.front());
-        held.erase(held.begin());
-    }
-    held.push_back(fd);
-}
-
-bool sync_dir_of_host(const std::string& path)
-{
-    std::string dir = path.substr(0, path.find_last_of('/') + 1);
-    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0)
-        return false;
-    // No fault window: a directory whose flush fails has its names written all the same, only
-    // later; the caller decides whether that matters.
-    int result;
-    do
-        result = ::fsync(dir_fd);
-    while (result != 0 && errno == EINTR);
-    bool flushed = result == 0;
-    ::close(dir_fd);
-    return flushed;
-}
-
-// Renames `from_path` over `to_path`, holding the file it replaces (see dos_screen_drawn).
-bool rename_holding_old(const std::string& from_path, const std::string& to_path)
-{
-    // Read-only, never through a link or blocking on a pipe: only a plain file is held.
-    int old_fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat old_info {};
-    if (old_fd >= 0 && (fstat(old_fd, &old_info) != 0 || !S_ISREG(old_info.st_mode))) {
-        ::close(old_fd);
-        old_fd = -1;
-    }
-    bool renamed = with_fault_retry(file_use::creating, [&] {
-                       return ::rename(from_path.c_str(), to_path.c_str());
-                   }) == 0;
-    if (old_fd >= 0) {
-        if (renamed)
-            retire(old_fd);
-        else
-            ::close(old_fd);
-    }
-    return renamed;
-}
-}  // namespace
-
 dos_stamp dos_file::stamp()
 {
     struct stat info {};
     return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
 }
 
-void dos_when_drawn(std::function<void()> work) { drawn_work().push_back(std::move(work)); }
-
-void dos_screen_drawn()
-{
-    // Taken out first: work that opens a fault window draws the screen and comes back here.
-    std::vector<std::function<void()>> work;
-    work.swap(drawn_work());
-    for (const std::function<void()>& step : work)
-        step();
-    std::vector<int>& held = retired_files();
-    for (int fd : held)
-        ::close(fd);
-    held.clear();
-}
-
 dos_stamp dos_file_stamp(const std::string& dos_path)
 {
     struct stat info {};
     return stat(host_path(dos_path).c_str(), &info) == 0 ? stamp_of(info) : dos_stamp{};
-}
-
-bool dos_rename(const std::string& from, const std::string& to)
-{
-    return rename_holding_old(host_path(from), host_path(to));
-}
-
-bool dos_replace(const std::string& from, const std::string& to)
-{
-    std::string from_path = host_path(from);
-    std::string to_path = host_path(to);
-    if (!rename_holding_old(from_path, to_path))
-        return false;
-    // The rename itself lives in the directory: flush it so the new name survives a power cut.
-    sync_dir_of_host(to_path);
-    return true;
-}
-
-bool dos_sync_dir_of(const std::string& dos_path) { return sync_dir_of_host(host_path(dos_path)); }
-
-bool dos_link(const std::string& from, const std::string& to)
-{
-    std::string from_path = host_path(from);
-    std::string to_path = host_path(to);
-    return with_fault_retry(file_use::creating,
-                            [&] { return ::link(from_path.c_str(), to_path.c_str()); }) == 0;
 }
 
 unsigned dos_new_file_mode(unsigned wanted)
@@ -719,172 +468,4 @@ unsigned dos_new_file_mode(unsigned wanted)
     const mode_t mask = ::umask(077);
     ::umask(mask);
     return wanted & 0666 & ~static_cast<unsigned>(mask);
-}
-
-bool dos_remove(const std::string& dos_path)
-{
-    return with_fault_retry(file_use::writing,
-                            [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;
-}
-
-unsigned dos_file_mode(const std::string& dos_path)
-{
-    struct stat info {};
-    return stat(host_path(dos_path).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-bool dos_writable(const std::string& dos_path)
-{
-    return faccessat(AT_FDCWD, host_path(dos_path).c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-bool dos_make_dirs(const std::string& dos_dir)
-{
-    auto is_dir = [](const std::string& path) {
-        struct stat info {};
-        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    };
-    std::string target = host_path(dos_dir);
-    if (is_dir(target))
-        return true;
-    // The drive's own directory must be there already; only what lies inside it is made.
-    std::string root;
-    if (dos_dir.size() >= 2 && dos_dir[1] == ':')
-        root = host_path(dos_dir.substr(0, 2) + "\\");
-    else if (!dos_dir.empty() && dos_dir[0] == '\\')
-        root = host_path("\\");
-    else if (!dos_dir.empty() && dos_dir[0] == '/')
-        root = "/";
-    if (!root.empty() && (!is_dir(root) || target.compare(0, root.size(), root) != 0))
-        return false;
-    for (std::size_t slash = target.find('/', root.size() + 1);;
-         slash = target.find('/', slash + 1)) {
-        std::string part = target.substr(0, slash);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    return is_dir(target);
-}
-
-bool dos_exists(const std::string& dos_path)
-{
-    struct stat info {};
-    return stat(host_path(dos_path).c_str(), &info) == 0;
-}
-
-bool dos_is_dir(const std::string& dos_path)
-{
-    struct stat info {};
-    return stat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool dos_is_link(const std::string& dos_path)
-{
-    struct stat info {};
-    return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::string dos_current_dir()
-{
-    char path[PATH_MAX];
-    return getcwd(path, sizeof path) != nullptr ? path : "";
-}
-
-bool dos_change_dir(const std::string& dos_path)
-{
-    return !dos_path.empty() && chdir(host_path(dos_path).c_str()) == 0;
-}
-
-std::string dos_real_path(const std::string& dos_path)
-{
-    char resolved[PATH_MAX];
-    if (realpath(host_path(dos_path).c_str(), resolved) == nullptr)
-        return "";
-    return resolved;
-}
-
-bool dos_may_write(const std::string& dos_path)
-{
-    std::string path = host_path(dos_path);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || access(path.c_str(), W_OK) != 0)
-        return false;
-    if (info.st_uid == geteuid())
-        return (info.st_mode & S_IWUSR) != 0;
-    bool in_group = info.st_gid == getegid();
-    gid_t groups[256];
-    int count = getgroups(256, groups);
-    for (int i = 0; i < count && !in_group; ++i)
-        in_group = groups[i] == info.st_gid;
-    return (info.st_mode & (in_group ? S_IWGRP : S_IWOTH)) != 0;
-}
-
-std::vector<std::string> dos_find(const std::string& dos_dir, const std::string& pattern)
-{
-    std::vector<std::string> names;
-    std::string dir = host_path(dos_dir);
-    if (DIR* listing = opendir(dir.c_str())) {
-        while (dirent* entry = readdir(listing)) {
-            std::string full = dir + "/" + entry->d_name;
-            struct stat info {};
-            if (stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                wildcard_match(pattern.c_str(), entry->d_name))
-                names.push_back(entry->d_name);
-        }
-        closedir(listing);
-    }
-    return names;
-}
-
-std::vector<std::string> dos_regular_files(const std::string& dos_dir)
-{
-    std::vector<std::string> names;
-    std::string dir = host_path(dos_dir);
-    if (DIR* listing = opendir(dir.c_str())) {
-        while (dirent* entry = readdir(listing)) {
-            struct stat info {};
-            if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode))
-                names.push_back(entry->d_name);
-        }
-        closedir(listing);
-    }
-    return names;
-}
-
-bool dos_remove_regular(const std::string& dos_dir, const std::string& name)
-{
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return false;
-    int dir_fd = with_fault_retry(file_use::reading, [&] {
-        return ::open(host_path(dos_dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    });
-    if (dir_fd < 0)
-        return false;
-    bool gone = false;
-    for (;;) {
-        int error = 0;
-        struct stat info {};
-        if (fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            error = errno;
-        } else if (!S_ISREG(info.st_mode)) {
-            break;
-        } else if (::unlinkat(dir_fd, name.c_str(), 0) != 0) {
-            // unlinkat never follows a link in the name it removes, so a file swapped for a
-            // link since the check above loses only the link.
-            error = errno;
-        }
-        if (error == 0 || error == ENOENT) {
-            gone = true;
-            break;
-        }
-        // Any refusal counts here, a protected file as much as a failing disk: the user hears
-        // that the file stayed instead of the family being taken for gone.
-        if (error != EINTR && report_fault(fault_device::disk, error) != fault_answer::retry)
-            break;
-    }
-    ::close(dir_fd);
-    return gone;
 }

@@ -14,13 +14,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/timing.h"
 #include "core/dates.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -71,39 +68,6 @@ void write_event_file(const fs::path& path, const std::vector<event_day>& days)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs a program to its end with input and output on /dev/null; gives the milliseconds.
-double run_once(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    auto start = steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    auto took = steady_clock::now() - start;
-    posix_spawn_file_actions_destroy(&files);
-    return duration<double, std::milli>(took).count();
-}
-
-double median_ms(const std::vector<std::string>& args)
-{
-    run_once(args);  // the files into the page cache, the program into memory
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i)
-        times.push_back(run_once(args));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void bench_case(const fs::path& work, bool due)
 {
     std::vector<event_day> days = event_days(due);
@@ -111,8 +75,9 @@ void bench_case(const fs::path& work, bool due)
     write_event_file(work / "data/contacts.evn", days);
     const char* name = due ? "all due (today)" : "none due";
     fs::path events = work / "data/contacts.evn";
-    double reference = median_ms({"cat", events.string()});
-    double checker = median_ms({(work / "quilnote.exe").string(), (work / "data").string()});
+    double reference = bench::program_ms(repetitions, {"cat", events.string()});
+    double checker = bench::program_ms(
+        repetitions, {(work / "quilnote.exe").string(), (work / "data").string()});
     std::printf("| %s | reference: cat of the event file | %.1f | 1.0 |\n", name, reference);
     std::printf("| %s | quilnote.exe | %.1f | %.2f |\n", name, checker, checker / reference);
 }

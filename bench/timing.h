@@ -13,9 +13,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -90,6 +94,44 @@ inline usage reference_copy(const std::string& from, const std::string& dir, boo
     }
     ::unlink(to.c_str());
     return median(timed);
+}
+
+// Runs a program to its end with input and output on /dev/null; gives the milliseconds from its
+// start to its exit (-1 when it could not be started). `status`, when given, gets its exit status.
+inline double program_run_ms(std::vector<std::string> args, int* status = nullptr)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int ended = 0;
+    waitpid(child, &ended, 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    posix_spawn_file_actions_destroy(&files);
+    if (status != nullptr)
+        *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+    return std::chrono::duration<double, std::milli>(took).count();
+}
+
+// The median of `runs` runs of a program, after one that brings its files into the page cache
+// and the program into memory.
+inline double program_ms(int runs, const std::vector<std::string>& args)
+{
+    program_run_ms(args);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(program_run_ms(args));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 struct references {

@@ -16,8 +16,8 @@ inline constexpr unsigned char ctrl_left = 115, ctrl_right = 116, ctrl_end = 117
                                ctrl_page_down = 118, ctrl_home = 119, ctrl_page_up = 132;
 inline constexpr unsigned char shift_tab = 15;
 inline constexpr unsigned char alt_0 = 129, alt_1 = 120;  // Alt-1 .. Alt-9 are 120 .. 128
-inline constexpr unsigned char alt_e = 18, alt_o = 24, alt_p = 25, alt_l = 38, alt_c = 46,
-                               alt_v = 47;
+inline constexpr unsigned char alt_e = 18, alt_o = 24, alt_p = 25, alt_f = 33, alt_l = 38,
+                               alt_c = 46, alt_v = 47;
 }  // namespace scan
 
 // A source of terminal bytes. next(wait_ms) gives the next byte, or -1 when none arrives within

@@ -13,6 +13,7 @@ inline constexpr help_entry help_table[] = {
     {13, 1068},  {14, 4958},  {15, 6061},  {16, 6308},  {17, 9179},  {20, 8115},
     {21, 2409},  {22, 8279},  {23, 8545},  {24, 9531},  {26, 10534}, {27, 10999},
     {28, 21408}, {29, 21615}, {31, 21832}, {33, 23776}, {34, 22049}, {35, 22459},
+    {36, 29400},  // find (Alt-F), past the pages above, so none of them moved
 };
 
 // The introduction's nine pages, in reading order.

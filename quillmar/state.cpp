@@ -40,6 +40,7 @@ permission ok;
 
 int help_scr;
 int overwrite;
+char find_text[41];
 
 dos_file events;
 
@@ -108,6 +109,8 @@ void reset_state()
     ok = permission{};
     help_scr = 1;
     overwrite = 0;
+    std::memset(find_text, ' ', sizeof find_text - 1);
+    find_text[sizeof find_text - 1] = '\0';
     events.close();
     reset_lower_layers();
 }

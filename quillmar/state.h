@@ -73,8 +73,9 @@ extern uint64_t contact_changes;        // changes of the contact file this run 
 extern derived_stamp list_made_from;    // what the company list was last built from
 extern derived_stamp backup_made_from;  // what the backup was last copied from
 
-extern int help_scr;   // help page of the screen in control
-extern int overwrite;  // field editor mode: 1 overwrite, 0 insert; kept for the whole run
+extern int help_scr;        // help page of the screen in control
+extern int overwrite;       // field editor mode: 1 overwrite, 0 insert; kept for the whole run
+extern char find_text[41];  // the text Alt-F looked for last, offered again by the next Alt-F
 
 extern dos_file events;  // the event file while a screen reads it with load_event; closed at rest
 

@@ -17,6 +17,49 @@ bool format_named(const std::string& name, exchange_format& format)
         return false;
     return true;
 }
+
+// Why `dir` and `family` name no family to work on, or "".
+std::string family_error(const std::string& dir, const std::string& family)
+{
+    if (dir.empty() || family.empty())
+        return "no quillmar.exe in the current directory to take the data directory and "
+               "the family from: give -d and -f";
+    if (!is_family_name(family))
+        return "\"" + family +
+               "\" is no family name: one to eight letters, digits or "
+               "_ - $ ~ ! # % & ' ( ) @ ^ { }";
+    return "";
+}
+
+// find TEXT [-f FAMILY] [-d DATADIR] [--mutt], the options before or after the text.
+parsed_command parse_find(const std::vector<std::string>& arguments, std::string dir,
+                          std::string family)
+{
+    find_request request;
+    bool have_text = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "-d" || a == "-f") {
+            if (i + 1 >= arguments.size())
+                return error(a + " needs a value");
+            (a == "-d" ? dir : family) = arguments[++i];
+        } else if (a == "--mutt") {
+            request.mutt = true;
+        } else if (!have_text && !(a.size() > 1 && a[0] == '-')) {
+            request.text = a;
+            have_text = true;
+        } else {
+            return error("\"" + a + "\" is not an option of find (a text of several words " +
+                         "goes in quotes)");
+        }
+    }
+    if (!have_text || request.text.find_first_not_of(' ') == std::string::npos)
+        return error("find needs the text to look for");
+    if (std::string why = family_error(dir, family); !why.empty())
+        return error(why);
+    request.paths = {with_separator(dir), family};
+    return {request, ""};
+}
 }  // namespace
 
 std::string manager_setting(const slot_values& settings, int id, std::string& notice)
@@ -39,13 +82,15 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
                                   const std::string& default_dir, const std::string& default_family)
 {
     if (arguments.empty())
-        return error("say export or import (quilport.exe -h tells more)");
+        return error("say export, import or find (quilport.exe -h tells more)");
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help"))
         return {help_request{}, ""};
     const std::string& command = arguments[0];
+    if (command == "find")
+        return parse_find(arguments, default_dir, default_family);
     bool exporting = command == "export";
     if (!exporting && command != "import")
-        return error("unknown command \"" + command + "\": say export or import");
+        return error("unknown command \"" + command + "\": say export, import or find");
     exchange_format format;
     if (arguments.size() < 2 || !format_named(arguments[1], format))
         return error(command +
@@ -78,14 +123,8 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
     }
     if (!exporting && input.empty())
         return error("import needs the file to read");
-    if (dir.empty() || family.empty())
-        return error(
-            "no quillmar.exe in the current directory to take the data directory and "
-            "the family from: give -d and -f");
-    if (!is_family_name(family))
-        return error("\"" + family +
-                     "\" is no family name: one to eight letters, digits or "
-                     "_ - $ ~ ! # % & ' ( ) @ ^ { }");
+    if (std::string why = family_error(dir, family); !why.empty())
+        return error(why);
     family_paths paths{with_separator(dir), family};
     if (exporting)
         return {export_request{format, paths, output, todo}, ""};
@@ -102,6 +141,7 @@ SYNOPSIS
     quilport.exe export vcard|csv|ics [-f FAMILY] [-d DATADIR] [-o FILE|-]
                  [--todo]
     quilport.exe import vcard|csv FILE [-f FAMILY] [-d DATADIR] [--dry-run]
+    quilport.exe find TEXT [-f FAMILY] [-d DATADIR] [--mutt]
 
 DESCRIPTION
     Run it in the program directory, beside quillmar.exe: without -d and -f it
@@ -126,6 +166,16 @@ DESCRIPTION
     phone numbers are written (ddd) ddd-dddd, and characters the code page
     lacks are folded.
 
+    find prints each contact that holds TEXT in any of its fields on a line of
+    its own: company, contact person, phone and city, tab-separated, in UTF-8.
+    Capitals and small letters are the same, and a plain letter finds its
+    accented forms (muller finds Müller); digits alone also find a phone
+    number however it is written (5550123 finds (217) 555-0123). It only
+    reads: no lock is taken, so it works while quillmar.exe has the family
+    open. With --mutt it prints what a mail program's query command reads:
+    a line of text, then address, name and company, tab-separated, for each
+    notes row of a matching contact that starts with "E-mail: ".
+
 OPTIONS
     -f FAMILY   the data family; without -f, the family quillmar.exe starts
                 with
@@ -138,6 +188,7 @@ OPTIONS
                 FIFO waits for its reader); a directory is an error
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing
+    --mutt      find: the query format of mutt and its relatives
     -h          this text
 
 FILES
@@ -153,11 +204,15 @@ EXIT STATUS
     1  something was skipped or shortened; each is named on standard error
        with its file, line, card or row number and field
     2  an error (named on standard error); nothing was written
+    find: 0 when it printed a contact (with --mutt, an address), 1 when none
+    matched, 2 on an error
 
 EXAMPLES
     quilport.exe export vcard -d ~/quillmar/data -f contacts -o contacts.vcf
     quilport.exe import csv phone.csv -d ~/quillmar/data -f clients --dry-run
     quilport.exe export ics --todo -d ~/quillmar/data -f contacts \
         -o follow-ups.ics
+    quilport.exe find 5550123 -d ~/quillmar/data -f contacts
+    set query_command = "cd ~/quillmar && ./quilport.exe find '%s' --mutt"
 )";
 }

@@ -1,6 +1,7 @@
-// quilport's two commands. Each returns the exit status: 0 when everything went over, 1 when
-// something was skipped or shortened (each named on standard error), 2 on an error (nothing
-// written).
+// quilport's commands. Export and import return the exit status: 0 when everything went over,
+// 1 when something was skipped or shortened (each named on standard error), 2 on an error
+// (nothing written). Find returns 0 when it printed a contact, 1 when none matched, 2 on an
+// error.
 #pragma once
 
 #include <string>
@@ -23,5 +24,13 @@ struct import_request {
     bool dry_run = false;  // report what would happen, write nothing
 };
 
+struct find_request {
+    family_paths paths;
+    std::string text;   // as given on the command line (UTF-8)
+    bool mutt = false;  // the lines a mail program's query command reads
+};
+
 int export_family(const export_request& request);
 int import_family(const import_request& request);
+// Prints each contact that holds the text, reading the contact file only: no lock, no write.
+int find_contacts(const find_request& request);

@@ -34,5 +34,7 @@ int main(int argc, char** argv)
     }
     if (auto* request = std::get_if<export_request>(&parsed.request))
         return export_family(*request);
+    if (auto* request = std::get_if<find_request>(&parsed.request))
+        return find_contacts(*request);
     return import_family(std::get<import_request>(parsed.request));
 }

@@ -10,6 +10,7 @@
 #include "pop/status.h"
 #include "quillmar/forms/contact_screen.h"
 #include "quillmar/forms/event_forms.h"
+#include "quillmar/forms/find_window.h"
 #include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
 #include "quillmar/print/envelope.h"
@@ -91,6 +92,13 @@ void delete_current()
     list_companies();
 }
 
+// Alt-F: the contact found becomes current, and is shown as a step shows it.
+void find_contact()
+{
+    if (uint32_t found = find_record(data_file, contact_layout, current, total))
+        current = found;
+}
+
 next_step act_on(int scan_code)
 {
     switch (scan_code) {
@@ -117,6 +125,7 @@ next_step act_on(int scan_code)
     case scan::alt_c: call_contact(); return next_step::redraw;
     case scan::alt_e: new_event(); return next_step::redraw;
     case scan::alt_p: print_envelope(); return next_step::redraw;
+    case scan::alt_f: find_contact(); return next_step::redraw;
     default: return next_step::read_again;
     }
 }

@@ -13,6 +13,7 @@
 #include "quillmar/fields/entry.h"
 #include "quillmar/forms/event_forms.h"
 #include "quillmar/forms/event_screen.h"
+#include "quillmar/forms/find_window.h"
 #include "quillmar/help.h"
 #include "quillmar/print/envelope.h"
 #include "quillmar/screens/empty_family.h"
@@ -31,6 +32,13 @@ void draw_no_events()
     status(73, 7, "@4@F1 @1@Help");
 }
 
+// Alt-F: the event found becomes current; the list then shows it as a move does.
+void find_event()
+{
+    if (uint32_t found = find_record(event_file, event_layout, event_current, event_total))
+        event_current = found;
+}
+
 // One key of the list; false when the user leaves.
 bool act_on_key()
 {
@@ -47,6 +55,7 @@ bool act_on_key()
     case scan::f1: help(); break;
     case scan::alt_v: show_contact(); break;
     case scan::alt_p: print_envelope(); break;
+    case scan::alt_f: find_event(); break;
     default: break;
     }
     return true;

@@ -605,3 +605,122 @@ TEST_F(browser_test, a_shorter_counter_leaves_no_old_digit)
     press("{Esc}");
     play([] { edit_rec(); });
 }
+
+// Alt-F: the find window, the search from the contact after the current one, and what the
+// browser shows afterwards.
+class browser_find_test : public browser_test {
+protected:
+    // Able, Bell Acme, Carr (Müller in its notes, a phone written with dots), Acme Dunn.
+    void given_search_family(uint32_t at)
+    {
+        profile carr = contact("Carr");
+        put_text(carr.notes, "Ask for Herr M\x81ller");
+        put_text(carr.direct, "212.555.0177");
+        given({contact("Able"), contact("Bell Acme"), carr, contact("Acme Dunn")}, at);
+    }
+    // The find window's text area starts at column 15, row 12.
+    static std::string find_window_text(int x, int length) { return text_at(14 + x, 12, length); }
+    static std::string notice_text() { return text_at(28, 13, 10); }
+};
+
+TEST_F(browser_find_test, enter_shows_the_next_contact_that_holds_the_text_or_the_notice)
+{
+    struct row {
+        const char* what;
+        uint32_t from;
+        const char* keys;  // after Alt-F
+        uint32_t to;
+        bool not_found;
+    };
+    const row rows[] = {
+        {"the next one after the current, in any case", 1, "ACME{Enter}", 2, false},
+        {"from a match on to the next", 2, "acme{Enter}", 4, false},
+        {"past the last it wraps to the first", 4, "acme{Enter}", 2, false},
+        {"a plain letter finds the accented one", 1, "muller{Enter}", 3, false},
+        {"digits find a phone written with dots", 1, "2125550177{Enter}", 3, false},
+        {"the current contact itself comes last", 3, "carr{Enter}", 3, false},
+        {"a text no contact holds", 2, "zeta{Enter}", 2, true},
+        {"Esc searches nothing", 1, "acme{Esc}", 1, false},
+        {"a text of blanks searches nothing", 1, "   {Enter}", 1, false},
+    };
+    const names shown = {"Able", "Bell Acme", "Carr", "Acme Dunn"};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        keys = headless_backend{};
+        std::memset(find_text, ' ', 40);  // no text from the row before
+        given_search_family(r.from);
+        press("{AltF}");
+        press(r.keys);
+        if (r.not_found) {
+            keys.then([] {
+                EXPECT_EQ(notice_text(), "Not found!");
+                EXPECT_EQ(attr_at(28, 13), 0x4F) << "white on red";
+                EXPECT_EQ(text_at(29, 25, 23), "Press a key to continue");
+            });
+            press("x");
+        }
+        keys.then([&] {
+            EXPECT_EQ(current, r.to);
+            EXPECT_EQ(shown_company(), shown[r.to - 1]);
+            EXPECT_EQ(counter(), std::to_string(r.to) + "/4");
+            EXPECT_EQ(form_text(11, 6, 21), padded("City of " + shown[r.to - 1], 21))
+                << "the lower fields show the same contact";
+            EXPECT_EQ(form_text(1, 9, 59), " Contact: " + padded("Boss of " + shown[r.to - 1], 49))
+                << "the find window is gone";
+            EXPECT_EQ(text_at(1, 25, 15), " Esc Menu  ALT-") << "the browser's legend is back";
+            EXPECT_EQ(help_scr, 12);
+        });
+        press("{Esc}");
+        play(edit_rec);
+        EXPECT_EQ(pop_num, 0);
+    }
+}
+
+TEST_F(browser_find_test, the_window_offers_the_last_text_so_enter_finds_the_next_one)
+{
+    given_search_family(1);
+    press("{AltF}");
+    keys.then([] {
+        EXPECT_EQ(static_cast<unsigned char>(cell_char(13, 11)), 0xC9) << "double frame";
+        EXPECT_EQ(attr_at(13, 11), 0x7E) << "yellow on light grey";
+        EXPECT_EQ(find_window_text(1, 7), " Find: ");
+        EXPECT_EQ(attr_at(16, 12), 0x7F) << "the label in white";
+        EXPECT_EQ(find_window_text(8, 40), std::string(40, ' '));
+        EXPECT_EQ(attr_at(22, 12), 0x0A) << "the field light green on black";
+        EXPECT_EQ(attr_at(61, 12), 0x0A);
+        EXPECT_EQ(text_at(1, 25, 24), " Esc Cancel  Enter Find ");
+        EXPECT_EQ(attr_at(2, 25), 0x74) << "Esc in red";
+        EXPECT_EQ(attr_at(6, 25), 0x71) << "Cancel in blue";
+        EXPECT_EQ(text_at(73, 25, 7), "F1 Help");
+        EXPECT_EQ(help_scr, 36);
+    });
+    press("acme{Enter}");  // typed at the start of a field, the first letter becomes a capital
+    keys.then([] { EXPECT_EQ(current, 2u); });
+    press("{AltF}");
+    keys.then([] { EXPECT_EQ(find_window_text(8, 6), "Acme  ") << "the last text again"; });
+    press("{Enter}");
+    keys.then([] { EXPECT_EQ(current, 4u); });
+    press("{AltF}zeta{Esc}{AltF}");
+    keys.then([] { EXPECT_EQ(find_window_text(8, 6), "Acme  ") << "Esc kept the last text"; });
+    press("{Enter}");
+    keys.then([] { EXPECT_EQ(current, 2u) << "wrapped"; });
+    press("{Esc}");
+    play(edit_rec);
+}
+
+TEST_F(browser_find_test, f1_in_the_window_and_in_the_notice_shows_the_find_page)
+{
+    given_search_family(1);
+    std::string browser;
+    keys.then([&] { browser = all_cells(); });
+    press("{AltF}{F1}");
+    keys.then([] { EXPECT_EQ(text_at(6, 3, 5), " FIND"); });
+    press("{Esc}zeta{Enter}{F1}");
+    keys.then([] { EXPECT_EQ(text_at(6, 3, 5), " FIND"); });
+    press("{Esc}");
+    keys.then([] { EXPECT_EQ(notice_text(), "Not found!") << "the notice waits on"; });
+    press("x");
+    keys.then([&] { EXPECT_EQ(all_cells(), browser) << "everything given back"; });
+    press("{Esc}");
+    play(edit_rec);
+}

@@ -421,3 +421,57 @@ TEST_F(event_list_test, a_shorter_counter_leaves_no_old_digit)
         .key(esc);
     play(run_list);
 }
+
+// Alt-F in the event list: the date, company and message of each event after the current one,
+// wrapping once; the list then shows the event found as a move would, its legend back.
+TEST_F(event_list_test, alt_f_makes_the_next_event_holding_the_text_current)
+{
+    const std::vector<e> evs = {
+        event_of("Acme Tools", "01/05/26", "Call about the order"),
+        event_of("M\x81ller GmbH", "01/09/26", "Send invoice 4711"),
+        event_of("Acme Tools", "02/14/26", "Ask for the catalogue"),
+        event_of("Zeta Inc", "03/01/26", "Invoice paid"),
+        event_of("Acme Tools", "03/20/26", "Visit"),
+        event_of("Acme Tools", "04/02/26", "Visit again"),
+    };
+    struct row {
+        const char* what;
+        uint32_t from;
+        std::string keys;  // after Alt-F
+        uint32_t to;
+        bool not_found;
+    };
+    const row rows[] = {
+        {"the company, without its accent", 1, "MULLER\r", 2, false},
+        {"the message, from the one after the current", 2, "invoice\r", 4, false},
+        {"past the last it wraps", 4, "invoice\r", 2, false},
+        {"the date", 1, "02/14\r", 3, false},
+        {"the weekday of the date", 1, "fri\r", 2, false},
+        {"a text no event holds", 3, "4712\r", 3, true},
+        {"Esc searches nothing", 1, "visit\x1b", 1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_keys();
+        std::memset(find_text, ' ', 40);
+        given_family({contact("Acme Tools")}, evs);
+        event_current = r.from;
+        press(strokes{0, scan::alt_f} + typed(r.keys));
+        if (r.not_found) {
+            keys.then([] { EXPECT_EQ(notice_window.text(2, 1, 10), "Not found!"); });
+            press({'x'});
+        }
+        keys.then([&] {
+                EXPECT_EQ(event_current, r.to);
+                EXPECT_EQ(counter(), std::to_string(r.to) + "/6");
+                const slots_shown shown = shown_slots();  // the find window is gone
+                ASSERT_GT(shown.white, 0);
+                EXPECT_EQ(shown.lines[shown.white - 1], line_of(evs[r.to - 1]));
+                EXPECT_EQ(text_at(1, 25, 9), " Esc Menu") << "the list's legend is back";
+                EXPECT_EQ(help_scr, 2);
+            })
+            .key(esc);
+        play(run_list);
+        EXPECT_EQ(pop_num, 0);
+    }
+}

@@ -19,7 +19,7 @@
 
 // Types `script` into the backend: characters as they stand, named keys in braces:
 // {Enter} {Esc} {Tab} {BS} {Left} {Right} {Up} {Down} {Home} {End} {Ins} {Del} {CtrlLeft}
-// {CtrlRight} {CtrlEnd} {F1} {F2} {AltO} {Alt0} .. {Alt9}.
+// {CtrlRight} {CtrlEnd} {F1} {F2} {AltO} {AltF} {Alt0} .. {Alt9}.
 inline void type_keys(headless_backend& keys, std::string_view script)
 {
     struct named {
@@ -45,6 +45,7 @@ inline void type_keys(headless_backend& keys, std::string_view script)
         {"F1", 0, scan::f1},
         {"F2", 0, scan::f2},
         {"AltO", 0, scan::alt_o},
+        {"AltF", 0, scan::alt_f},
         {"Alt0", 0, scan::alt_0},
     };
     for (std::size_t k = 0; k < script.size(); ++k) {

@@ -165,4 +165,59 @@ for c in items:
         assert c.get('DTSTART') is None
 PY
 done
+# find: each contact holding the text on one line, UTF-8, tab-separated, in file order, and for
+# a mail program the addresses of the notes' "E-mail: " rows; status 1 when nothing matched. It
+# reads only: the family's files stay as they were and no lock file is made.
+cat >"$work/find.vcf" <<'VCF'
+BEGIN:VCARD
+VERSION:3.0
+FN:Jürgen Müller
+ORG:Müller Maschinenbau GmbH
+TEL;TYPE=WORK,VOICE:(217) 555-0123
+ADR;TYPE=WORK:;;12 Main Street;Springfield;IL;62701;
+NOTE:Met at the fair\nE-mail: j.mueller@example.com
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Dana Price
+ORG:Acme Tools
+TEL;TYPE=WORK,VOICE:217 555 0199
+ADR;TYPE=WORK:;;14 Harbor Road;Portland;ME;04101;
+NOTE:E-mail: dana@acme.example\nE-mail: orders@acme.example
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Zeta Inc
+ORG:Zeta Inc
+TEL;TYPE=WORK,VOICE:555-0123
+ADR;TYPE=WORK:;;1 Elm Street;Shelbyville;IL;62565;
+NOTE:Send the catalogue\nE-mail: info@zeta.example
+END:VCARD
+VCF
+[ "$(status_of q import vcard "$work/find.vcf" -d "$data" -f found)" = 0 ] ||
+  fail "import for find: $(cat "$work/err")"
+before=$(ls -la --time-style=full-iso "$data"; md5sum "$data"/found.*)
+expect_find() {  # status, expected output (printf format), then the arguments of find
+  local status=$1 want=$2
+  shift 2
+  [ "$(status_of q find "$@" -d "$data" -f found)" = "$status" ] ||
+    fail "find $*: status; $(cat "$work/err")"
+  # shellcheck disable=SC2059
+  printf "$want" | cmp -s - "$work/out" || fail "find $*: got $(od -c "$work/out" | head -20)"
+}
+expect_find 0 'Müller Maschinenbau GmbH\tJürgen Müller\t(217) 555-0123\tSpringfield\n' MULLER
+expect_find 0 'Acme Tools\tDana Price\t(217) 555-0199\tPortland\n' 2175550199
+expect_find 0 'Müller Maschinenbau GmbH\tJürgen Müller\t(217) 555-0123\tSpringfield\nZeta Inc\t\t555-0123\tShelbyville\n' 5550123
+expect_find 0 'Müller Maschinenbau GmbH\tJürgen Müller\t(217) 555-0123\tSpringfield\n' -d "$data" " springfield "
+expect_find 1 '' Ogdenville
+expect_find 0 'Quillmar family found: 2 addresses for "acme"\ndana@acme.example\tDana Price\tAcme Tools\norders@acme.example\tDana Price\tAcme Tools\n' --mutt acme
+expect_find 0 'Quillmar family found: 1 address for "müll"\nj.mueller@example.com\tJürgen Müller\tMüller Maschinenbau GmbH\n' müll --mutt
+# Zeta's card names no person (its FN is its company), so its company stands for the name.
+expect_find 0 'Quillmar family found: 1 address for "Zeta"\ninfo@zeta.example\tZeta Inc\tZeta Inc\n' --mutt Zeta
+expect_find 1 'Quillmar family found: 0 addresses for "Ogdenville"\n' --mutt Ogdenville
+[ "$before" = "$(ls -la --time-style=full-iso "$data"; md5sum "$data"/found.*)" ] ||
+  fail "find changed the data directory"
+[ "$(status_of q find -d "$data" -f found)" = 2 ] || fail "find without a text"
+[ "$(status_of q find x y -d "$data" -f found)" = 2 ] || fail "find with two texts"
+[ "$(status_of q find x -d "$data" -f nosuch)" = 2 ] || fail "find in no family"
 echo "quilport program test passed"

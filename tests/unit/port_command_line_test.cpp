@@ -32,6 +32,14 @@ TEST(command_line, takes_each_form_and_fills_in_the_settings)
     EXPECT_EQ(in.paths.contacts(), "/srv/data/clients.dat");
     EXPECT_EQ(in.paths.backup(), "/srv/data/clients.bkc");
 
+    parsed_command f = parse_command_line({"find", "--mutt", "Müller", "-f", "clients"},
+                                          "c:\\quillmar\\data\\", "contacts");
+    ASSERT_EQ(f.error, "");
+    const auto& found = std::get<find_request>(f.request);
+    EXPECT_EQ(found.text, "Müller");
+    EXPECT_TRUE(found.mutt);
+    EXPECT_EQ(found.paths.contacts(), "c:\\quillmar\\data\\clients.dat");
+
     parsed_command h = parse_command_line({"-h"}, "", "");
     EXPECT_EQ(h.error, "");
     EXPECT_TRUE(std::holds_alternative<help_request>(h.request));
@@ -86,6 +94,12 @@ TEST(command_line, refuses_what_it_cannot_do)
         {"export", "vcard", "-f", "a/b"},
         {"export", "vcard", "-f", "ninechars"},
         {"import", "csv", "a.csv", "b.csv"},
+        {"find"},                   // no text
+        {"find", "  "},             // nothing but blanks
+        {"find", "Acme", "Tools"},  // two words without quotes
+        {"find", "Acme", "--dry-run"},
+        {"find", "Acme", "-d"},
+        {"find", "Acme", "-f", "a/b"},
     };
     for (const args& a : rows) {
         std::string line;

@@ -430,10 +430,19 @@ bool has_mark(const std::string& name, const std::string& prefix, const char* ma
 save_recovery finish_interrupted_saves(const std::vector<std::string>& files)
 {
     std::vector<std::string> targets;
-    for (const std::string& file : files) {
+    auto add = [&](const std::string& file) {
         std::string target = dos_real_path(file);
         if (!target.empty() && std::find(targets.begin(), targets.end(), target) == targets.end())
             targets.push_back(target);
+    };
+    for (const std::string& file : files) {
+        add(file);
+        // A save of setup's spans both program files of the directory.
+        const std::string found = dos_real_path(file);
+        if (!found.empty())
+            for (const program_settings* program : settings_programs)
+                if (dos_exists(directory_of(found) + "/" + std::string(program->file)))
+                    add(directory_of(found) + "/" + std::string(program->file));
     }
     // In the order writers lock them in, so that two programs never wait for each other.
     std::sort(targets.begin(), targets.end());

@@ -95,7 +95,7 @@ struct save_recovery {
 
 // Completes or takes back every save that was cut short in the middle of its renames, and
 // removes the copies writers killed before their rename left, beside each of the program files
-// `files` (DOS or host paths). Only names of a writer's pattern that are plain files of this
+// `files` (DOS or host paths) and the other program files of their directories. Only names of a writer's pattern that are plain files of this
 // user's (or of the program file's owner) are touched; each program file's lock is taken first,
 // so a save that is still going on is waited for, not undone.
 save_recovery finish_interrupted_saves(const std::vector<std::string>& files);

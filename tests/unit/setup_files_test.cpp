@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -78,6 +79,21 @@ protected:
     std::vector<std::string> only_the_program_files() const
     {
         return {"quillmar.exe", "quilnote.exe"};
+    }
+
+    // Runs `work` where no file may grow past half of quillmar.exe, as on a disk that fills up
+    // while a copy is written.
+    void on_a_filling_disk(const std::function<void()>& work) const
+    {
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = manager_before.size() / 2;
+        setrlimit(RLIMIT_FSIZE, &small);
+        work();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
     }
 
     program_dir dir;
@@ -250,17 +266,8 @@ TEST_F(setup_files_test, a_copy_that_cannot_be_written_whole_leaves_both_as_they
     get_prog_values();
     lines_per_page = 72;
     set_text(prog_dir, "d:\\apps\\", 57);
-    // No file may grow past half of quillmar.exe, as on a disk that fills up while its copy is
-    // written.
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = manager_before.size() / 2;
-    setrlimit(RLIMIT_FSIZE, &small);
-    save_failure failure = write_values();
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    save_failure failure{};
+    on_a_filling_disk([&] { failure = write_values(); });
     ASSERT_NE(failure.file, nullptr);
     EXPECT_STREQ(failure.file, "quillmar.exe");
     EXPECT_EQ(failure.error, EFBIG);
@@ -443,16 +450,8 @@ TEST_F(setup_files_test, abort_in_a_save_removes_its_copies_and_tells_what_faile
     lines_per_page = 72;
     set_text(prog_dir, "d:\\apps\\", 57);
     install_fault_handler(setup_fault_handler);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = manager_before.size() / 2;
-    setrlimit(RLIMIT_FSIZE, &small);
     save_failure failure{};
-    play("a", [&] { failure = write_values(); });
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    on_a_filling_disk([&] { play("a", [&] { failure = write_values(); }); });
     install_fault_handler(nullptr);
     ASSERT_NE(failure.file, nullptr);
     EXPECT_TRUE(failure.aborted);

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/password.h"
+#include "core/program_file.h"
 #include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/programs.h"
 #include "platform/termination.h"
 #include "pop/error_handler.h"
 #include "pop/pop.h"
@@ -164,6 +166,24 @@ void show_settings_notices()
     }
 }
 
+// A save of setup's that a kill cut short is completed or taken back before the manager goes on;
+// the values it started with are those of its file as it was loaded, so the user hears of it.
+void show_save_notice(const save_recovery& found)
+{
+    if (found.finished + found.taken_back + found.unfinished == 0)
+        return;
+    const std::string lines[] = {
+        "A save of the settings was cut short.", "",
+        found.unfinished > 0 ? "It could not be completed: its files"
+        : found.finished > 0 ? "It has been completed; the saved"
+                             : "It has been taken back; the settings",
+        found.unfinished > 0 ? "are left in the program directory."
+        : found.finished > 0 ? "settings apply from the next start."
+                             : "before it stay as they were.",
+    };
+    family_notice(lines, 4);
+}
+
 void get_password()
 {
     draw_password_screen();
@@ -187,6 +207,7 @@ void quillmar_main()
     // Opening the family may already write (its data directory, a rename cut short), so faults
     // reach their windows from here on.
     install_fault_handler(dos_error_handler);
+    const save_recovery settled = finish_interrupted_saves({own_program_file()});
     family_opening opened = open_family(family);
     if (!opened.opened)
         family_in_use_stop();
@@ -195,6 +216,7 @@ void quillmar_main()
         get_password();
     clear_pop();
     show_settings_notices();
+    show_save_notice(settled);
     show_family_notices(opened);
     menu();
     end_run(0);

@@ -73,6 +73,23 @@ std::string why_not_written(const rewrite_result& result)
     }
 }
 
+// A save of the settings, or of the remembered directory, that a kill cut short is settled
+// before the checker writes its own file again; standard error says so (standard output keeps
+// the lines a batch file may compare).
+void settle_interrupted_saves()
+{
+    std::string manager = quillmar;
+    manager.resize(static_cast<std::size_t>(find_end(manager.c_str())));
+    const save_recovery found = finish_interrupted_saves({this_exe, manager});
+    if (found.finished > 0)
+        std::fprintf(stderr, "quilnote: a save of the settings cut short has been completed\n");
+    if (found.taken_back > 0)
+        std::fprintf(stderr, "quilnote: a save of the settings cut short has been taken back\n");
+    if (found.unfinished > 0)
+        std::fprintf(stderr, "quilnote: a save of the settings cut short could not be settled; "
+                             "its files are left beside %s\n", this_exe);
+}
+
 [[noreturn]] void scan()
 {
     for (const std::string& name : dos_find(".", "*.evn")) {
@@ -127,6 +144,7 @@ void check_events(int argc, char** argv)
         end_program(0);
     }
     say("Type quilnote -h for instructions\n");
+    settle_interrupted_saves();
     const std::string remembered = remembered_dir();
     std::string dir = argument != nullptr ? argument : remembered;
     if (!dos_change_dir(dir)) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -83,6 +84,43 @@ void put_upper(const char* name)
         putch(std::toupper(static_cast<unsigned char>(*name)));
 }
 
+// Another program changed a setting since setup read it: Y writes the user's value over it.
+bool ask_to_overwrite(const char* setting)
+{
+    pop_up(18, 9, 44, 7, 4, 12, 1);
+    set_attr(0x44);
+    putch(' ');
+    set_text_color(15);
+    cputs("\n Another program changed this setting");
+    cprintf("\n\r since setup started: %.20s", setting);
+    cputs("\n\r Yours overwrites it, or theirs is kept.");
+    set_text_color(14);
+    cputs("\n\n\r      Overwrite with yours? (Y/N)");
+    gotoxy(1, 1);
+    const bool overwrite = read_lower_key() == 'y';
+    clear_pop();
+    return overwrite;
+}
+
+// The program ends after Abort: what failed goes on standard output, as the other closing
+// messages do, with the copies already removed.
+[[noreturn]] void end_after_abort(const save_failure& failure)
+{
+    std::string text = "Couldn't save the configuration: ";
+    for (const char* c = failure.file; *c != '\0'; ++c)
+        text += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    text += " could not be written.\n";
+    text += failure_reason(failure.error);
+    text += "\nNeither program file was changed.\n\n";
+    while (pop_num > 0)
+        clear_pop();
+    set_text_window(1, 1, 80, 25);
+    set_attr(7);
+    clrscr();
+    print_closing_message(text.c_str());
+    end_program(1);
+}
+
 void show_save_failure(const save_failure& failure)
 {
     pop_up(16, 9, 48, 7, 4, 12, 1);
@@ -110,13 +148,37 @@ void show_save_failure(const save_failure& failure)
 }
 }  // namespace
 
+void tell_of_interrupted_save(const save_recovery& found)
+{
+    pop_up(18, 9, 44, 7, 7, 14, 2);
+    set_attr(0x77);
+    putch(' ');
+    set_text_color(0);
+    cputs("\n A save of the settings was cut short.");
+    set_text_color(15);
+    if (found.unfinished > 0)
+        cputs("\n\r It could not be completed; see the\n\r program directory's .qm- files.");
+    else if (found.finished > 0)
+        cputs("\n\r It has been completed: both program\n\r files hold the saved settings.");
+    else
+        cputs("\n\r It has been taken back: both program\n\r files hold the settings before it.");
+    set_text_color(0);
+    cputs("\n\n\r    Press a key to go on...");
+    gotoxy(1, 1);
+    int key;
+    read_scan(key);
+    clear_pop();
+}
+
 void leave_setup()
 {
     if (ask_to_save()) {
         save_config = 1;
-        save_failure failure = write_values();
+        save_failure failure = write_values(ask_to_overwrite);
         if (failure.file == nullptr)
             end_setup("You may now run Quillmar and any new options should be installed.\n\n");
+        if (failure.aborted)
+            end_after_abort(failure);
         save_config = 0;
         clear_pop();
         show_save_failure(failure);

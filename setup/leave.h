@@ -6,3 +6,9 @@
 // change still held. A save that cannot be made says why and comes back to the menu, so the
 // user can put it right and save again.
 void leave_setup();
+
+struct save_recovery;
+
+// Says, in a window answered with any key, that a save cut short was completed or taken back
+// when setup started (or could not be).
+void tell_of_interrupted_save(const save_recovery& found);

@@ -3,7 +3,6 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/sound.h"
-#include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "setup/editors.h"
@@ -32,10 +31,13 @@ void setup_main()
     check_exist();
     fillscr(7, 1, 177);
     status(1, 7, " @4@Esc @1@Exit     ");
+    // Before the settings are read: a save cut short is settled first, so they are the ones
+    // the programs will start with.
+    finish_interrupted_save(tell_of_interrupted_save);
     get_prog_values();
     // A disk fault while saving asks the user, as in the other programs, instead of failing
     // the save at once.
-    install_fault_handler(dos_error_handler);
+    install_fault_handler(setup_fault_handler);
     draw_menu();
     for (;;) {
         int key;

@@ -14,6 +14,7 @@ char default_area_code[4];
 unsigned char password[20];
 int save_config;
 char exe_str[100];
+slot_values manager_read_at_start, checker_read_at_start;
 
 namespace {
 template <std::size_t size>
@@ -33,4 +34,6 @@ void reset_state()
     blank(user_name), blank(user_street), blank(user_city), blank(user_state), blank(user_zip);
     blank(prog_dir), blank(data_dir), blank(family), blank(default_area_code), blank(exe_str);
     std::memset(password, 0, sizeof password);
+    manager_read_at_start.clear();
+    checker_read_at_start.clear();
 }

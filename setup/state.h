@@ -3,6 +3,8 @@
 // nothing reaches a program file before write_values.
 #pragma once
 
+#include "core/program_file.h"
+
 // Integer settings. Only their low byte is kept in the program file, so each holds 0 to 255.
 extern int confirm;                // 1: deletions ask for Y first
 extern int password_on;            // 1: the manager asks for its password at start-up
@@ -22,6 +24,10 @@ extern unsigned char password[20];  // digest of the start-up password: raw byte
 
 extern int save_config;    // 1 once the user has chosen to save on leaving
 extern char exe_str[100];  // the contact manager's path, built for quilnote.exe
+
+// The slots of the program files as setup read them at start: a save writes only the settings
+// changed since, and only over a value no other writer has changed meanwhile.
+extern slot_values manager_read_at_start, checker_read_at_start;
 
 // Everything back to the empty start, so that each test begins afresh.
 void reset_state();

@@ -17,6 +17,7 @@
 #include <elf.h>
 
 #include "core/password.h"
+#include "core/program_file.h"
 #include "core/settings_slots.h"
 
 namespace {
@@ -114,8 +115,12 @@ int main(int argc, char** argv)
         return pad(argv[3], program->base, argv[4], argv[5]);
     if (mode == "verify" && argc == 4 && program != nullptr)
         return verify(argv[3], *program);
+    slot_values values;
+    if (mode == "block" && argc == 4 && program != nullptr)
+        return read_slots(argv[3], *program, values) ? 0 : 1;
     std::cerr << "usage: settings_check pad PROGRAM STAGE1 TEMPLATE OUT\n"
                  "       settings_check verify PROGRAM FILE\n"
+                 "       settings_check block PROGRAM FILE\n"
                  "PROGRAM is quillmar.exe or quilnote.exe\n";
     return 2;
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/password.h"
+#include "platform/fault.h"
 #include "core/program_file.h"
 #include "setup/program_files.h"
 #include "tests/screen/program_dir.h"
@@ -77,6 +79,21 @@ protected:
     std::vector<std::string> only_the_program_files() const
     {
         return {"quillmar.exe", "quilnote.exe"};
+    }
+
+    // Runs `work` where no file may grow past half of quillmar.exe, as on a disk that fills up
+    // while a copy is written.
+    void on_a_filling_disk(const std::function<void()>& work) const
+    {
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = manager_before.size() / 2;
+        setrlimit(RLIMIT_FSIZE, &small);
+        work();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
     }
 
     program_dir dir;
@@ -249,17 +266,8 @@ TEST_F(setup_files_test, a_copy_that_cannot_be_written_whole_leaves_both_as_they
     get_prog_values();
     lines_per_page = 72;
     set_text(prog_dir, "d:\\apps\\", 57);
-    // No file may grow past half of quillmar.exe, as on a disk that fills up while its copy is
-    // written.
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = manager_before.size() / 2;
-    setrlimit(RLIMIT_FSIZE, &small);
-    save_failure failure = write_values();
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    save_failure failure{};
+    on_a_filling_disk([&] { failure = write_values(); });
     ASSERT_NE(failure.file, nullptr);
     EXPECT_STREQ(failure.file, "quillmar.exe");
     EXPECT_EQ(failure.error, EFBIG);
@@ -361,5 +369,124 @@ TEST_F(setup_files_test, a_save_and_the_checker_remembering_its_directory_at_onc
     EXPECT_EQ(values[qn_slot::remembered_dir].substr(0, remembered.size()), remembered)
         << "the checker's change";
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"events", "quillmar.exe", "quilnote.exe"}));
+}
+}  // namespace
+
+namespace {
+std::string slot_text(const std::string& file, int offset, std::size_t width)
+{
+    return file.substr(static_cast<std::size_t>(offset), width);
+}
+
+// Two setups open at once: the other one saved after this one started. This one writes only
+// what its user changed, and a setting both changed is written over only on Y.
+TEST_F(setup_files_test, a_save_keeps_what_another_writer_changed_meanwhile)
+{
+    static int asked;
+    struct row {
+        const char* name;
+        bool this_user_changes_the_family;
+        overwrite_question answer;
+        std::string family_after;
+        int questions;
+    };
+    const row rows[] = {
+        {"another setting: theirs stays, unasked", false, [](const char*) { return ++asked, true; },
+         "clients ", 0},
+        {"the same setting, Y: ours", true, [](const char*) { return ++asked, true; }, "personal",
+         1},
+        {"the same setting, N: theirs", true, [](const char*) { return ++asked, false; },
+         "clients ", 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.write("quillmar.exe", manager_before);
+        next_case();
+        get_prog_values();  // this setup starts
+        const slot_change theirs[] = {{qm_slot::family, "clients "}};
+        ASSERT_EQ(write_slots("quillmar.exe", quillmar_settings, theirs), slot_write::written);
+        set_text(default_area_code, "212", 3);
+        if (r.this_user_changes_the_family)
+            set_text(family, "personal", 8);
+        asked = 0;
+        ASSERT_EQ(write_values(r.answer).file, nullptr);
+        const std::string after = dir.read("quillmar.exe");
+        EXPECT_EQ(slot_text(after, 94775, 8), r.family_after);
+        EXPECT_EQ(slot_text(after, 94748, 3), "212") << "this user's own change";
+        EXPECT_EQ(asked, r.questions);
+        if (r.this_user_changes_the_family) {
+            EXPECT_EQ(std::string(family), r.family_after) << "the working copy";
+        }
+    }
+}
+
+// Root saving a program file that belongs to someone else, and that root's group may write,
+// leaves it theirs.
+TEST_F(setup_files_test, a_save_keeps_the_owner_and_group_of_each_program_file)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    for (const char* name : {"quillmar.exe", "quilnote.exe"}) {
+        ASSERT_EQ(chown(dir.path(name).c_str(), 65534, 0), 0);
+        ASSERT_EQ(chmod(dir.path(name).c_str(), 0775), 0);
+    }
+    get_prog_values();
+    set_text(prog_dir, "d:\\apps\\", 57);
+    ASSERT_EQ(write_values().file, nullptr);
+    for (const char* name : {"quillmar.exe", "quilnote.exe"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(dir.path(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u) << name;
+        EXPECT_EQ(info.st_gid, 0u) << name;
+        EXPECT_EQ(info.st_mode & 07777, 0775u) << name;
+    }
+    EXPECT_NE(dir.read("quilnote.exe"), checker_before);
+}
+
+// A save on a disk that fills up: A in the FILE ERROR window stops the save, its copies go, and
+// the program can still say what failed.
+TEST_F(setup_files_test, abort_in_a_save_removes_its_copies_and_tells_what_failed)
+{
+    get_prog_values();
+    lines_per_page = 72;
+    set_text(prog_dir, "d:\\apps\\", 57);
+    install_fault_handler(setup_fault_handler);
+    save_failure failure{};
+    on_a_filling_disk([&] { play("a", [&] { failure = write_values(); }); });
+    install_fault_handler(nullptr);
+    ASSERT_NE(failure.file, nullptr);
+    EXPECT_TRUE(failure.aborted);
+    EXPECT_STREQ(failure.file, "quillmar.exe");
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(dir.entries(), only_the_program_files()) << "Abort left a copy";
+}
+
+// What writers killed at different moments left: their copies and second names are removed at
+// the next start, another user's files of those names and a link are not.
+TEST_F(setup_files_test, a_start_removes_the_copies_a_killed_save_left)
+{
+    for (const char* name : {"quillmar.exe.qm-Ab12Cd", "quilnote.exe.qm-Zz99Yy",
+                             "quillmar.exe.qm-kept.999999.0"})
+        dir.write(name, "a copy of a killed save");
+    dir.write("quillmar.exe.qm-journal-like", "quillmar settings save\nhalf");
+    dir.write("victim", "keep me");
+    fs::create_symlink(dir.path("victim"), dir.path("quilnote.exe.qm-link"));
+    dir.write("other.exe.qm-Ab12Cd", "not a program file's");
+    bool told = false;
+    static bool* telling = &told;
+    finish_interrupted_save([](const save_recovery&) { *telling = true; });
+    EXPECT_FALSE(told) << "only leftovers, no save to settle";
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"other.exe.qm-Ab12Cd", "quillmar.exe",
+                                                       "quilnote.exe", "quilnote.exe.qm-link",
+                                                       "victim"}));
+    EXPECT_EQ(dir.read("victim"), "keep me");
+    EXPECT_TRUE(unchanged());
+    if (geteuid() != 0)
+        return;
+    dir.write("quillmar.exe.qm-Other1", "another user's");
+    ASSERT_EQ(chown(dir.path("quillmar.exe.qm-Other1").c_str(), 65534, 65534), 0);
+    finish_interrupted_save(nullptr);
+    EXPECT_TRUE(fs::exists(dir.path("quillmar.exe.qm-Other1"))) << "another user's file removed";
 }
 }  // namespace

@@ -22,6 +22,24 @@ std::string key_of(const char* company)
 }
 
 bool blank(const char* company) { return std::strspn(company, " ") >= company_chars; }
+
+// How many contacts of the family stand before a new one with key `key`: the add form's place,
+// before the first listed contact it goes before. A family in company order is searched by
+// halves; one out of order (a file put together by hand) is walked as the add form walks it, so
+// the new contact lands where the add form would put it.
+std::size_t place_of(const std::string& key, const std::vector<std::string>& keys, bool sorted)
+{
+    const auto goes_before_listed = [&key](const std::string& listed) {
+        return goes_before(key.data(), listed.data());
+    };
+    if (sorted)
+        return static_cast<std::size_t>(
+            std::partition_point(keys.begin(), keys.end(),
+                                 [&](const std::string& listed) { return !goes_before_listed(listed); }) -
+            keys.begin());
+    return static_cast<std::size_t>(
+        std::find_if(keys.begin(), keys.end(), goes_before_listed) - keys.begin());
+}
 }  // namespace
 
 prepared_contact prepare_contact(const incoming_contact& in)
@@ -52,6 +70,7 @@ import_plan plan_import(const std::vector<profile>& existing,
         keys.push_back(key_of(rec.company));
         taken.emplace(std::string(rec.company, company_chars), "the family");
     }
+    const bool sorted = std::is_sorted(keys.begin(), keys.end());
     std::vector<placed> added;
     for (const prepared_contact& in : incoming) {
         std::string where = source + ":" + std::to_string(in.line) + ": " + unit + " " +
@@ -72,12 +91,8 @@ import_plan plan_import(const std::vector<profile>& existing,
         taken.emplace(company, unit + " " + std::to_string(in.number));
         for (const std::string& problem : problems)
             plan.reports.push_back(where + problem);
-        placed p{key_of(rec.company), existing.size(), rec};
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            if (goes_before(p.key.data(), keys[k].data())) {
-                p.before = k;
-                break;
-            }
+        placed p{key_of(rec.company), 0, rec};
+        p.before = place_of(p.key, keys, sorted);
         added.push_back(p);
     }
     incoming = {};  // placed: the records live on in `added` alone

@@ -137,6 +137,10 @@ TEST(plan_import, places_contacts_as_the_add_form_does)
          {"Mid"},
          {"Mid", "Zed", "Abel"}},
         {"byte order past ASCII: É after Z", {"Zed"}, {"Émile"}, {"Zed", "Émile"}},
+        {"a family in order: each new contact at its own place, before its equal",
+         {"Able", "Baker", "Cole", "Dove", "Eton"},
+         {"Cat", "Aaron", "Zulu", "cole"},
+         {"Aaron", "Able", "Baker", "Cat", "cole", "Cole", "Dove", "Eton", "Zulu"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.shows);

@@ -76,11 +76,11 @@ std::string capability_text(const char* capability)
 
 // What is settled before curses starts: where the screen goes and what it is.
 struct screen_setup {
-    FILE* out = stdout;        // standard output, or the controlling terminal
-    std::string type;          // the terminfo entry drawn for
-    std::string notice;        // for standard error at the end: the type stood in for another
-    bool over_text = false;    // a window over the lines already on the terminal
-    bool alternate = false;    // the type keeps a separate screen for full-screen programs
+    FILE* out = stdout;      // standard output, or the controlling terminal
+    std::string type;        // the terminfo entry drawn for
+    std::string notice;      // for standard error at the end: the type stood in for another
+    bool over_text = false;  // a window over the lines already on the terminal
+    bool alternate = false;  // the type keeps a separate screen for full-screen programs
     std::optional<screen_spot> text_end;  // where those lines end, on a screen kept as it is
 };
 
@@ -97,7 +97,8 @@ FILE* screen_output()
         return stdout;
     FILE* tty = std::fopen("/dev/tty", "we");
     if (tty == nullptr)
-        cannot_show_screen("there is no terminal to draw the screen on: run this in a terminal window");
+        cannot_show_screen(
+            "there is no terminal to draw the screen on: run this in a terminal window");
     return tty;
 }
 
@@ -151,7 +152,8 @@ std::string read_through(int fd, char last, int wait_ms)
     const auto deadline = clock_type::now() + std::chrono::milliseconds(wait_ms);
     std::string text;
     while (text.size() < 32) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
         pollfd input{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&input, 1, static_cast<int>(left.count())) <= 0)
             break;
@@ -196,7 +198,8 @@ screen_setup prepare_screen(bool over_text)
     setup.out = screen_output();
     choose_type(setup);
     setup.over_text = over_text;
-    setup.alternate = capability_present(tigetstr("smcup")) && capability_present(tigetstr("rmcup"));
+    setup.alternate =
+        capability_present(tigetstr("smcup")) && capability_present(tigetstr("rmcup"));
     if (over_text && !setup.alternate)
         setup.text_end = ask_cursor(setup.out);
     return setup;
@@ -250,7 +253,7 @@ private:
     std::map<int, int> pairs_;
     int next_pair_ = 1;
     bool active_ = false;
-    bool kept_ = false;  // the screen is kept as the terminal showed it (keep_screen)
+    bool kept_ = false;           // the screen is kept as the terminal showed it (keep_screen)
     bool drawn_[screen_cells]{};  // on a kept screen: the cells the program has drawn on
     // What a kept screen's cells hold where nothing has been drawn: a blank no clearing of a
     // row can stand for (curses clears only with plain blanks) and never sent.

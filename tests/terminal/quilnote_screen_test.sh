@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The event checker in a real terminal: its prompt over the terminal's text, N, Esc, ten seconds
 # without a key and a termination signal each leaving the terminal as it was (a line printed
-# before the checker is still there, the modes are the shell's); Y starting the real contact
+# before the checker is still there, the modes are the shell's); a resize that clipped the
+# prompt drawing it again; Y starting the real contact
 # manager and the terminal clean after both end; a terminal without an alternate screen keeps
 # the lines it showed and gets the checker's own back.
 source "$(dirname "$0")/lib.sh"
@@ -59,6 +60,19 @@ echo "case: a terminal of 80 x 24 shows the prompt too"
 make_checker_drive
 pane_rows=24 start_checker
 [ "$(tmux -L "$socket" display -p -t t "#{pane_height}")" = 24 ] || fail "the pane is not 24 rows"
+keys n
+wait_ended 0
+terminal_as_before
+stop
+
+echo "case: a resize that clipped the prompt draws it again"
+make_checker_drive
+start_checker
+tmux -L "$socket" resize-window -t t -x 50 -y 15
+wait_for "Please make the terminal at least 65 x 21."
+tmux -L "$socket" resize-window -t t -x 80 -y 25
+wait_at 17 24 "Should I run Quillmar now? (Y/N)"
+wait_at 8 22 "Q u i l l m a r -- Event Checker"
 keys n
 wait_ended 0
 terminal_as_before

@@ -72,6 +72,16 @@ manager_under() {
   stop
 }
 
+# Esc in setup's menu, N to saving and Y to leaving without it.
+leave_setup_unsaved() {
+  keys Escape
+  wait_for "Save configuration? (Y/N)"
+  keys n
+  wait_for "configuration? (Y/N)"
+  keys y
+  wait_ended 0
+}
+
 setup_under() {
   local type=$1
   start_under "$type" ./setup.exe
@@ -84,12 +94,7 @@ setup_under() {
   wait_gone "Type in complete path for new directory, including drive."
   keys Escape
   wait_gone "CHANGE SETUP -- Program Options"
-  keys Escape
-  wait_for "Save configuration? (Y/N)"
-  keys n
-  wait_for "configuration? (Y/N)"
-  keys y
-  wait_ended 0
+  leave_setup_unsaved
   given_back "$type" "SETUP -- Menu"
   stop
 }
@@ -149,12 +154,7 @@ echo "case: setup with its standard output in a file draws on the terminal and w
 make_program_drive
 start "./setup.exe > '$work/out.txt'"
 wait_for "SETUP -- Menu"
-keys Escape
-wait_for "Save configuration? (Y/N)"
-keys n
-wait_for "configuration? (Y/N)"
-keys y
-wait_ended 0
+leave_setup_unsaved
 [ -s "$work/out.txt" ] || fail "no closing message in the file"
 ! grep -q $'\e' "$work/out.txt" || fail "terminal sequences in the file: $(od -c "$work/out.txt" | head -5)"
 stop

@@ -25,6 +25,12 @@ public:
     // Give the terminal back for a while, as a program started from here needs it; the next
     // present() takes it again.
     virtual void give_back() {}
+    // The screen a program ends on: shown as present() shows it, unless the terminal has been
+    // given back (to a program started from here), which then keeps what it shows.
+    virtual void present_last(const unsigned char* cells, int cursor_col, int cursor_row)
+    {
+        present(cells, cursor_col, cursor_row);
+    }
     // Give the terminal back and end the program with this status.
     [[noreturn]] virtual void end(int status) = 0;
 };

@@ -31,6 +31,12 @@ void next_row()
         scroll_window_up();
 }
 
+void present_screen()
+{
+    current_backend().present(video_memory(), state.winleft + state.curx - 1,
+                              state.wintop + state.cury - 1);
+}
+
 int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 // One cell at the cursor, which then moves on, wrapping and scrolling inside the text window.
@@ -151,10 +157,9 @@ int get_key()
         pending_scan = -1;
         return scan;
     }
-    backend& screen = current_backend();
-    screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
+    present_screen();
     dos_screen_drawn();  // what a file change left for later, now that the screen is shown
-    key_event key = screen.read_key();
+    key_event key = current_backend().read_key();
     if (key.code == 0)
         pending_scan = key.scan;
     return key.code;
@@ -172,9 +177,14 @@ bool wait_for_key(int ms)
 {
     if (pending_scan >= 0)
         return true;
-    backend& screen = current_backend();
-    screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
-    return screen.wait_for_key(ms);
+    present_screen();
+    return current_backend().wait_for_key(ms);
+}
+
+void show_last_screen()
+{
+    current_backend().present_last(video_memory(), state.winleft + state.curx - 1,
+                                   state.wintop + state.cury - 1);
 }
 
 void reset_console()

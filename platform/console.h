@@ -47,6 +47,8 @@ int read_scan(int& key);
 bool key_waiting();
 // Shows the screen and waits up to `ms` milliseconds for a key; true as soon as one is waiting.
 bool wait_for_key(int ms);
+// Shows the video memory and the cursor as the program ends: the screen it leaves behind.
+void show_last_screen();
 
 // Whole screen text window, attribute 7, cursor home, no key half read: a program's start.
 void reset_console();

@@ -1,7 +1,11 @@
 #include "platform/line_output.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 class line_output : public backend {
@@ -11,10 +15,13 @@ public:
     bool key_waiting() override { return false; }
     bool wait_for_key(int) override { return false; }
     void beep() override {}
+    // A reader that has gone (`quilnote | head -1`) reads nothing more: the program ends
+    // quietly, as at the end of its run.
     void write_stdout(std::string_view text) override
     {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+        bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        if ((std::fflush(stdout) != 0 || !written) && errno == EPIPE)
+            _exit(0);
     }
     [[noreturn]] void end(int status) override
     {
@@ -26,6 +33,11 @@ public:
 line_output lines;
 }  // namespace
 
-void start_line_output() { set_backend(&lines); }
+// With SIGPIPE a closed pipe would end the program with the signal's status instead.
+void start_line_output()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    set_backend(&lines);
+}
 
 bool on_line_output() { return &current_backend() == &lines; }

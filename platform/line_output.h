@@ -5,7 +5,8 @@
 
 #include "platform/backend.h"
 
-// Makes plain standard output the current backend. It has no screen and no keys.
+// Makes plain standard output the current backend. It has no screen and no keys. When the
+// reader of standard output has gone, the program ends at once with status 0.
 void start_line_output();
 // True while it is the current backend.
 bool on_line_output();

@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/console.h"
 
 namespace {
 termios shell_modes{};
 bool have_shell_modes = false;
+int terminal_fd = STDIN_FILENO;  // where the modes are put back
+int screen_fd = STDOUT_FILENO;   // where the reset text goes
 char reset_sequence[256] = "";
 
 volatile std::sig_atomic_t critical_depth = 0;
@@ -25,11 +28,11 @@ int wake_pipe[2] = {-1, -1};
 void give_terminal_back()
 {
     if (reset_sequence[0] != '\0') {
-        ssize_t ignored = write(STDOUT_FILENO, reset_sequence, std::strlen(reset_sequence));
+        ssize_t ignored = write(screen_fd, reset_sequence, std::strlen(reset_sequence));
         (void)ignored;
     }
     if (have_shell_modes)
-        tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+        tcsetattr(terminal_fd, TCSANOW, &shell_modes);
 }
 
 [[noreturn]] void die_of(int sig)
@@ -59,13 +62,15 @@ void on_uncaught_exception()
 }
 }  // namespace
 
-void save_terminal_modes()
+void save_terminal_modes(int fd)
 {
-    have_shell_modes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &shell_modes) == 0;
+    terminal_fd = fd;
+    have_shell_modes = isatty(fd) && tcgetattr(fd, &shell_modes) == 0;
 }
 
-void install_termination_handlers(const char* reset_text)
+void install_termination_handlers(const char* reset_text, int terminal_fd_for_reset)
 {
+    screen_fd = terminal_fd_for_reset;
     std::strncpy(reset_sequence, reset_text, sizeof reset_sequence - 1);
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         wake_pipe[0] = wake_pipe[1] = -1;
@@ -119,12 +124,24 @@ void act_on_deferred_signal()
     end_program(128 + sig);
 }
 
-void end_without_terminal() { end_program(1); }
-
-void end_program(int status)
+// Nothing is drawn on a terminal that has gone.
+void end_without_terminal()
 {
-    current_backend().end(status);
+    current_backend().end(1);
     std::abort();  // a backend's end() never comes back
 }
 
-void print_closing_message(const char* text) { current_backend().write_stdout(text); }
+// The screen as the program left it is shown before the terminal is given back: a terminal
+// without a separate screen for full-screen programs keeps it in view after the end.
+void end_program(int status)
+{
+    show_last_screen();
+    current_backend().end(status);
+    std::abort();
+}
+
+void print_closing_message(const char* text)
+{
+    show_last_screen();
+    current_backend().write_stdout(text);
+}

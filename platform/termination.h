@@ -3,14 +3,15 @@
 // rewritten must not be cut in half, so every end goes through here.
 #pragma once
 
-// Remembers the terminal modes as the shell left them. Call before the terminal is taken over.
-void save_terminal_modes();
+// Remembers the modes of terminal `fd` as the shell left them. Call before the terminal is
+// taken over.
+void save_terminal_modes(int fd = 0);
 
 // INT, TERM and HUP end the program, and fatal signals (SEGV, BUS, FPE, ABRT) and uncaught
 // exceptions crash it, always after the terminal modes and screen are given back.
-// reset_text is written to the terminal first (leave the alternate screen, normal cursor, plain
-// attributes).
-void install_termination_handlers(const char* reset_text);
+// reset_text is written to the terminal (`terminal_fd`) first: leave the alternate screen, normal
+// cursor, plain attributes.
+void install_termination_handlers(const char* reset_text, int terminal_fd = 1);
 
 // While one of these lives, INT, TERM and HUP wait until it ends: a file being rewritten is
 // finished first.

@@ -62,8 +62,13 @@ int disk_fault()
 }
 }  // namespace
 
+// Once a report has been given up, the lines it writes before its next test of the flag (or
+// its end) are dropped without asking again: a long list would otherwise ask at every line.
 int dos_error_handler(int /*errval*/, int ax, int /*bp*/, int /*si*/)
 {
+    const bool printer = (ax & 0x8000) != 0;
+    if (printer && printer_error_flag != 0)
+        return 0;
     pop_up_reserved(20, 10, 40, 7, 4, 12, 1);
-    return (ax & 0x8000) != 0 ? printer_fault() : disk_fault();
+    return printer ? printer_fault() : disk_fault();
 }

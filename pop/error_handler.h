@@ -8,5 +8,6 @@ extern int16_t printer_error_flag;
 
 // The fault handler: bit 15 of `ax` set means the printer (DEVICE ERROR: C retries, Esc gives
 // up and sets printer_error_flag), clear means a disk (FILE ERROR: A aborts, R retries, I
-// ignores). Returns 0 ignore, 1 retry, 2 abort.
+// ignores). Returns 0 ignore, 1 retry, 2 abort. While printer_error_flag is set, a printer
+// fault is ignored without a window.
 int dos_error_handler(int errval, int ax, int bp, int si);

@@ -250,6 +250,19 @@ void draw_help_page(const help_page& page)
     gotoxy(page.hx, page.hy);
 }
 
+// The box holds three rows: file text that would scroll it would push the notice's own line
+// out, so what does not fit is left out.
+void put_while_it_fits(const std::string& text)
+{
+    const text_info box = get_text_info();
+    const int rows = box.winbottom - box.wintop + 1, cols = box.winright - box.winleft + 1;
+    for (char ch : text) {
+        if (wherey() == rows && (ch == '\n' || wherex() == cols))
+            return;
+        putch(static_cast<unsigned char>(ch));
+    }
+}
+
 void offset_invalid_notice(const help_page& page)
 {
     text_info console = get_text_info();
@@ -258,7 +271,7 @@ void offset_invalid_notice(const help_page& page)
     set_attr(15);
     clrscr();
     cprintf("\n\r   OFFSET INVALID: %ld  help_scr = %d", page.offset, help_scr);
-    cputs(page.after_marker.c_str());
+    put_while_it_fits(page.after_marker);
     if (get_key() == 0)
         get_key();
     set_text_window(console.winleft, console.wintop, console.winright, console.winbottom);

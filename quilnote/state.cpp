@@ -11,7 +11,6 @@ char quillmar[120];
 char old_dir[PATH_MAX];
 char this_exe[PATH_MAX];
 std::string checker_lines;
-bool took_terminal;
 
 void reset_state()
 {
@@ -20,7 +19,6 @@ void reset_state()
     std::memset(this_exe, 0, sizeof this_exe);
     own_program_file().copy(this_exe, sizeof this_exe - 1);
     checker_lines.clear();
-    took_terminal = false;
     std::memset(today, 0, sizeof today);
     reset_windows();
     reset_console();

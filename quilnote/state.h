@@ -15,7 +15,6 @@ extern char quillmar[120];         // path of the contact manager's program file
 extern char old_dir[PATH_MAX];     // the directory that was current when the checker started
 extern char this_exe[PATH_MAX];    // the checker's own program file, where its directory is kept
 extern std::string checker_lines;  // what the checker has written on standard output so far
-extern bool took_terminal;         // the prompt took the terminal over from plain output
 
 // Kept by the lower layers (see the top of this file).
 extern char today[16];      // core: today's date text, set at the start

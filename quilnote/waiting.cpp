@@ -1,7 +1,10 @@
 #include "quilnote/waiting.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/console.h"
@@ -10,6 +13,7 @@
 #include "platform/programs.h"
 #include "platform/terminal.h"
 #include "platform/termination.h"
+#include "platform/video.h"
 #include "pop/pop.h"
 #include "quilnote/checker.h"
 #include "quilnote/state.h"
@@ -29,20 +33,39 @@ constexpr int esc = 27, line_char = 196;
     leave();
 }
 
-// The terminal's screen under the window shows the checker's own lines, as the terminal did:
-// the window stands over them and gives them back when it closes.
+// The checker's own lines on the screen the window stands over, ending where `end` says (on a
+// blank screen, from the top); rows above or below the screen are left out. The cursor is left
+// after them, for the shell to go on from there when the window is gone.
+void put_checker_lines(std::optional<screen_spot> end)
+{
+    std::vector<std::string> lines{""};
+    for (char ch : checker_lines) {
+        if (ch == '\n')
+            lines.emplace_back();
+        else if (ch != '\r')  // each line starts at the first column anyway
+            lines.back() += ch;
+    }
+    const int first_row = end ? end->row - static_cast<int>(lines.size()) + 1 : 1;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        int row = first_row + static_cast<int>(k);
+        if (row < 1 || row > screen_rows)
+            continue;
+        gotoxy(1, row);
+        cputs(lines[k].substr(0, screen_cols).c_str());
+    }
+    int last_row = first_row + static_cast<int>(lines.size()) - 1;
+    gotoxy(static_cast<int>(lines.back().size()) + 1, std::clamp(last_row, 1, screen_rows));
+}
+
+// The window stands over the checker's lines and gives them back when it closes, as over the
+// DOS screen: a terminal without a separate screen for the prompt keeps its earlier text too.
 void take_terminal()
 {
     terminal_needs(65, 21);  // the window with its shadow and margins
-    start_terminal();
-    took_terminal = true;
+    std::optional<screen_spot> end = start_terminal_over_text();
     reset_console();
     clrscr();
-    for (char ch : checker_lines) {
-        if (ch == '\n')
-            putch('\r');  // standard output's line end is a new line at its first column
-        putch(ch);
-    }
+    put_checker_lines(end);
 }
 
 void draw_prompt(const std::string& family)
@@ -68,13 +91,9 @@ void draw_prompt(const std::string& family)
     gotoxy(1, 1);
 }
 
-// A terminal without a separate screen for the prompt keeps what the prompt drew: it is
-// cleared and the checker's own lines are written again.
 [[noreturn]] void close_and_leave()
 {
     clear_pop();
-    if (took_terminal && !terminal_has_alternate_screen())
-        print_closing_message((terminal_clear_text() + checker_lines).c_str());
     leave();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // Menu entry 4: the printed page and what the printer can do.
 #include <cstdlib>
+#include <string>
 
 #include "platform/console.h"
 #include "setup/editors.h"
@@ -37,9 +38,17 @@ void change_printer_item(int item)
 }
 }  // namespace
 
+// A value wider than the field (a patched program file) has its last digits blanked, so that
+// none stands beside the field or after the new value.
 int get_num(int orig, int digits, int min, int max)
 {
     const int x = wherex(), y = wherey();
+    const int shown = static_cast<int>(std::to_string(orig).size());
+    set_attr(value_attr);
+    for (int col = digits; col < shown; ++col) {
+        gotoxy(x + col, y);
+        putch(' ');
+    }
     char text[8] = {};
     for (;;) {
         gotoxy(x, y);
@@ -55,7 +64,7 @@ int get_num(int orig, int digits, int min, int max)
         if (value != 0 && value >= min && value <= max) {
             gotoxy(x, y);
             set_attr(value_attr);
-            cputs(text);
+            cprintf("%-*s", shown, text);
             gotoxy(1, 1);
             return value;
         }

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/help.h"
@@ -134,11 +135,12 @@ void not_in_database_notice(bool help_allowed)
     line_notice("Company not in database!", help_allowed);
 }
 
-void line_notice(const char* text, bool help_allowed)
+namespace {
+void notice_at(int left, int wide, const char* text, bool help_allowed)
 {
     status(1, 7, "@0@                            Press a key to continue");
     status(73, 7, "@4@F1 @1@Help");
-    pop_up(27, 13, 26, 1, 4, 12, 1);
+    pop_up(left, 13, wide, 1, 4, 12, 1);
     set_text_color(15);
     cputs("\n\r ");
     cputs(text);
@@ -152,6 +154,17 @@ void line_notice(const char* text, bool help_allowed)
     else
         read_scan(key);
     clear_pop();
+}
+}  // namespace
+
+void line_notice(const char* text, bool help_allowed) { notice_at(27, 26, text, help_allowed); }
+
+// A blank either side of the text; the frame runs from three columns left of the text area to
+// two right of it, and those outer columns stand centred on the screen (the shadow aside).
+void centred_notice(const char* text, bool help_allowed)
+{
+    const int wide = static_cast<int>(std::strlen(text)) + 2;
+    notice_at((screen_cols - (wide + 6)) / 2 + 4, wide, text, help_allowed);
 }
 
 int read_answer(int& key)

@@ -21,6 +21,9 @@ void not_in_database_notice(bool help_allowed);
 // The red one-line box of `text` (at most 24 characters) with the "Press a key to continue" legend,
 // until a key; F1 shows the help page first when `help_allowed`.
 void line_notice(const char* text, bool help_allowed);
+// The same box, as wide as `text` (at most 70 characters) and a blank either side, centred on
+// the screen.
+void centred_notice(const char* text, bool help_allowed);
 // Reads a whole key as read_scan does, but F1 first shows the help page and the key after it
 // is the answer.
 int read_answer(int& key);

@@ -193,7 +193,7 @@ void print_run(const label_layout& layout, uint32_t first, uint32_t last)
 
 // A family without contacts has no label to print: it says so instead of printing whatever
 // contact was loaded last.
-void no_contacts_notice() { line_notice("There are no contacts!", true); }
+void no_contacts_notice() { centred_notice("There are no contacts!", true); }
 }  // namespace
 
 void print_labels()

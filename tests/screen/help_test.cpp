@@ -116,19 +116,35 @@ TEST_F(help_test, a_page_reaching_row_23_has_no_shadow)
 
 TEST_F(help_test, a_page_without_its_marker_shows_the_notice_until_a_key)
 {
-    std::string file;
-    put_page(file, 1, main_page);
-    file.resize(27050, 'q');  // few bytes after the offset: the notice does not scroll
-    write_help(file);
-    help_scr = 2;
-    const std::string before = all_cells();
-    keys.then([&] {
-            EXPECT_EQ(text_at(23, 12, 35), "OFFSET INVALID: 27041  help_scr = 2");
-            EXPECT_EQ(attr_at(23, 12), 15);
-        })
-        .key('k');
-    play(help);
-    EXPECT_EQ(all_cells(), before);
+    // The notice's line stays in its box however much file text follows the offset; the text
+    // fills the rest of the box up to its last cell.
+    struct row {
+        const char* name;
+        std::size_t file_size;
+        std::string last_row;  // row 13 of the box, columns 20 to 60
+    };
+    const row rows[] = {
+        {"a few bytes after the offset", 27050, "qqqqqq" + std::string(35, ' ')},
+        {"more text than the box holds", 27041 + 300, std::string(40, 'q') + " "},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string file;
+        put_page(file, 1, main_page);
+        file.resize(r.file_size, 'q');
+        write_help(file);
+        help_scr = 2;
+        keys = headless_backend();
+        const std::string before = all_cells();
+        keys.then([&] {
+                EXPECT_EQ(text_at(23, 12, 35), "OFFSET INVALID: 27041  help_scr = 2");
+                EXPECT_EQ(attr_at(23, 12), 15);
+                EXPECT_EQ(text_at(20, 13, 41), r.last_row);
+            })
+            .key('k');
+        play(help);
+        EXPECT_EQ(all_cells(), before);
+    }
 }
 TEST_F(help_test, the_notice_reads_the_bytes_after_the_offset_as_text)
 {

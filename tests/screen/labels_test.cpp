@@ -104,7 +104,15 @@ TEST_F(labels_test, a_family_without_contacts_says_so_and_prints_nothing)
 {
     given_family({}, {});
     keys.key('b');
-    keys.then([] { EXPECT_EQ(notice_window.text(2, 1, 22), "There are no contacts!"); });
+    keys.then([] {
+        // The box from column 26 to 55, 25 columns either side of it; the text centred in it.
+        EXPECT_EQ(screen_text(30, 13, 22), "There are no contacts!");
+        EXPECT_EQ(screen_text(29, 13, 1) + screen_text(52, 13, 1), "  ");
+        EXPECT_EQ(cell_char(27, 12), 0xDA);
+        EXPECT_EQ(cell_char(54, 12), 0xBF);
+        EXPECT_EQ(cell_attr(26, 13) >> 4, 4) << "the box's left column";
+        EXPECT_EQ(cell_attr(55, 13) >> 4, 4) << "the box's right column";
+    });
     keys.key(enter);
     print(print_labels);
     EXPECT_TRUE(nothing_printed());

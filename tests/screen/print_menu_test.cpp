@@ -177,27 +177,37 @@ TEST_F(print_menu_test, esc_at_the_device_error_stops_the_report_and_the_next_on
     EXPECT_EQ(printed("offline/prn.txt"), job(list_head() + list_line("Acme Tools") + "\f"));
 }
 
-TEST_F(print_menu_test, a_printer_put_right_after_a_given_up_line_prints_the_rest_of_the_report)
+TEST_F(print_menu_test, after_esc_the_rest_of_a_report_is_dropped_without_asking_until_its_end)
 {
-    top_margin =
-        1;  // no margin line feed: the first fault is at a body line, which no test follows
-    print_to("offline/prn.txt");
-    given_family({contact("Acme Tools")}, {});
-    keys.key('1');
-    keys.then([] { EXPECT_TRUE(device_error_shown()) << "at the title's line feed"; });
-    keys.key(esc);  // that line is dropped; the report goes on writing
-    keys.then([&] {
-        EXPECT_TRUE(device_error_shown()) << "the next line asks again";
-        std::filesystem::create_directory(drive.path("offline"));
-    });
-    keys.key('c').key(esc);
-    print(print_menu);
-    const std::string whole =
-        job("\n\r     List of companies in contact database as of " + std::string(today) +
-            ".\n\r     " + rule_of(57) + "\n\r" + list_line("Acme Tools") + "\f");
-    EXPECT_EQ(printed("offline/prn.txt"), whole.substr(std::string("\r\r\n").size()))
-        << "only the given-up line is missing: the last line and the eject are there";
-    EXPECT_EQ(printer_error_flag, 0);
+    // No margin line feed: the first fault is at a body line, and no test of the flag follows
+    // in the whole report.
+    top_margin = 1;
+    struct row {
+        const char* name;
+        std::string target;
+    };
+    const row rows[] = {
+        {"a printer that is not there", "offline/prn.txt"},
+        {"a command that fails at once", "|false"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        keys = headless_backend();
+        print_to(r.target);
+        std::vector<profile> many;
+        for (int k = 0; k < 30; ++k)
+            many.push_back(contact("Company " + std::to_string(100 + k)));
+        given_family(many, {});
+        keys.key('1');
+        keys.then([] { EXPECT_TRUE(device_error_shown()) << "at the title's line feed"; });
+        keys.key(esc);  // the one answer: the 30 lines after it ask nothing
+        keys.then([] {
+            EXPECT_FALSE(device_error_shown());
+            EXPECT_EQ(printer_error_flag, 0) << "no report leaves the flag set";
+        });
+        keys.key(esc);
+        print(print_menu);
+    }
 }
 
 TEST_F(print_menu_test, a_command_that_fails_at_its_end_asks_once_and_the_next_report_prints)

@@ -304,6 +304,32 @@ TEST_F(editors_test, numbers_must_lie_in_their_range_and_are_never_0)
     }
 }
 
+TEST_F(editors_test, a_three_digit_value_of_a_patched_file_leaves_no_digit_behind)
+{
+    struct row {
+        const char* name;
+        const char* keys;
+        const char* shown;  // four cells from column 32 of the printer window's first item
+        int value;
+    };
+    const row rows[] = {
+        {"a new value", "50{Enter}", "50  ", 50},
+        {"a new value of one digit", "7{Enter}", "7   ", 7},
+        {"Esc", "5{Esc}", "120 ", 120},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        next_case();
+        lines_per_page = 120;
+        type(" ");
+        at_next_key([] { EXPECT_EQ(text_at(43, 8, 1), " ") << "no third digit beside the field"; });
+        type(r.keys);
+        at_next_key([&] { EXPECT_EQ(text_at(41, 8, 4), r.shown); });
+        play("{Esc}", printer_setup);
+        EXPECT_EQ(lines_per_page, r.value);
+    }
+}
+
 TEST_F(editors_test, a_refused_number_is_asked_for_again_blank)
 {
     type(" 0{Enter}");

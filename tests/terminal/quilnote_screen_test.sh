@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The event checker in a real terminal: its prompt over the terminal's text, N, Esc, ten seconds
 # without a key and a termination signal each leaving the terminal as it was (a line printed
-# before the checker is still there, the modes are the shell's); Y starting the real contact
-# manager and the terminal clean after both end; a terminal without an alternate screen gets
-# the checker's own lines back.
+# before the checker is still there, the modes are the shell's); a resize that clipped the
+# prompt drawing it again; Y starting the real contact
+# manager and the terminal clean after both end; a terminal without an alternate screen keeps
+# the lines it showed and gets the checker's own back.
 source "$(dirname "$0")/lib.sh"
 
 # The checker and the manager it starts run on one fixed day.
@@ -64,6 +65,19 @@ wait_ended 0
 terminal_as_before
 stop
 
+echo "case: a resize that clipped the prompt draws it again"
+make_checker_drive
+start_checker
+tmux -L "$socket" resize-window -t t -x 50 -y 15
+wait_for "Please make the terminal at least 65 x 21."
+tmux -L "$socket" resize-window -t t -x 80 -y 25
+wait_at 17 24 "Should I run Quillmar now? (Y/N)"
+wait_at 8 22 "Q u i l l m a r -- Event Checker"
+keys n
+wait_ended 0
+terminal_as_before
+stop
+
 echo "case: a termination signal leaves the terminal as before"
 make_checker_drive
 start_checker
@@ -85,16 +99,48 @@ wait_ended 0
 terminal_as_before
 stop
 
-echo "case: without an alternate screen the checker's lines are written again"
-make_checker_drive
-start_checker TERM=linux
-keys n
-wait_ended 0
-screen | grep -qF "Event Checker" && fail "the window is still on the screen"
-screen | head -1 | grep -qF "Type quilnote -h for instructions" || fail "the hint is not written again"
-screen | sed -n 2p | grep -qF "Checking contacts.evn" || fail "the Checking line is not written again"
-screen | sed -n 3p | grep -qF "ENDED-0" || fail "the shell does not go on after the checker's lines"
-stop
+# Numbered lines of 78 characters, printed before the checker.
+tail=$(printf '%070d' 0 | tr 0 x)
+numbered_line() { printf 'LINE-%02d-%s' "$1" "$tail"; }
+
+# After the prompt on a terminal without an alternate screen: every line printed before the
+# checker is where it was, apart from the cells of the window and its shadow (rows 7 to 20,
+# columns 18 to 64); the checker's own lines are whole, even where the window stood over them,
+# and the shell goes on right below them.
+lines_kept() {
+  # The window stood over the screen as it was below the checker's two lines; the shell's
+  # ENDED line and the line after it may have scrolled the screen once more.
+  local before=$1 under=$(($1 + 3 > 25 ? $1 + 3 - 25 : 0)) scrolled=$(($1 + 4 > 25 ? $1 + 4 - 25 : 0))
+  local k row text
+  for k in $(seq $((scrolled + 1)) "$before"); do
+    row=$((k - scrolled))
+    text=$(numbered_line "$k")
+    if [ $((k - under)) -ge 7 ] && [ $((k - under)) -le 20 ]; then
+      at "$row" 1 "${text:0:17}" && at "$row" 65 "${text:64}" || fail "$before lines: line $k cut at row $row"
+    else
+      at "$row" 1 "$text" || fail "$before lines: line $k not at row $row"
+    fi
+  done
+  row=$((before - scrolled + 1))
+  at "$row" 1 "Type quilnote -h for instructions" || fail "$before lines: no hint at row $row"
+  at $((row + 1)) 1 "Checking contacts.evn " || fail "$before lines: no Checking line at row $((row + 1))"
+  at $((row + 2)) 1 "ENDED-0" || fail "$before lines: the shell does not go on at row $((row + 2))"
+}
+
+echo "case: without an alternate screen the terminal keeps its lines and gets the checker's back"
+# The checker's lines below a line at the top, under the window, and at the foot of a screen that
+# scrolled.
+for before in 1 8 40; do
+  make_checker_drive
+  for k in $(seq "$before"); do numbered_line "$k"; echo; done >"$work/before.txt"
+  start "cat '$work/before.txt'; QUILLMAR_DRIVE_C='$work/c' TERM=linux $(on_day "$day") ./quilnote.exe"
+  wait_for "Should I run Quillmar now? (Y/N)"
+  keys Escape
+  wait_ended 0
+  screen | grep -qF "Event Checker" && fail "the window is still on the screen"
+  lines_kept "$before"
+  stop
+done
 
 echo "case: a terminal that cannot show a screen gets the message as plain lines"
 for type in dumb no-such-terminal; do

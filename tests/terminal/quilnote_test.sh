@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The event checker as a user runs it, with its output going to a file: the usage, the
 # remembered directory as shipped and as patched into the program file, remembering a new one
-# (and not rewriting the file for the same one), an invalid directory, and the due-event scan.
+# (and not rewriting the file for the same one), an invalid directory, the due-event scan, and a
+# reader that has gone.
 source "$(dirname "$0")/lib.sh"
 
 program="$work/c/quillmar/quilnote.exe"
@@ -120,5 +121,19 @@ make_checker_drive
 { event_record 12/31/93 LATER; event_record "$yesterday" ACME; } >"$work/c/quillmar/data/work.evn"
 run
 expect_output "${hint}Checking work.evn\\n\\rQ u i l l m a r -- Event Checker\\n\\n You have events waiting to be taken\\n care of in the file work.\\n\\n In addition, there may be events that\\n need attending to in other files.\\n"
+
+echo "case: a reader that has gone ends the checker quietly with status 0"
+# A pipe whose only reader is closed before the checker writes its first line. The signal is
+# set to its default for the checker, as a shell started from a terminal leaves it.
+make_checker_drive
+mkfifo "$work/pipe"
+exec 4<>"$work/pipe" 5>"$work/pipe"
+exec 4<&-
+status=0
+(cd "$work" && QUILLMAR_DRIVE_C="$work/c" run_on_day "$day" env --default-signal=PIPE "$program" \
+  >&5 2>"$work/err.txt" </dev/null) || status=$?
+exec 5>&-
+[ "$status" = 0 ] || fail "the checker ended with status $status"
+[ ! -s "$work/err.txt" ] || fail "the checker said: $(cat "$work/err.txt")"
 
 echo "all cases passed"

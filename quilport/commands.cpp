@@ -122,6 +122,8 @@ int import_family(const import_request& request)
         return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
                     "; nothing was changed");
     const std::size_t read_count = incoming.size();
+    if (read_count == 0)
+        return fail(request.input + ": no contact in the file; nothing was changed");
     if (!dos_exists(paths.data_dir))
         return fail("no data directory " + paths.data_dir + "; nothing was changed");
     // A dry run changes nothing, not even the lock file, and reading needs no lock.

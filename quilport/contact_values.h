@@ -67,11 +67,11 @@ std::string iso_date(const char* date_text);
 // MM/DD/YY or MM/DD/YYYY; false when it is no date of the two-digit years' 1994 to 2093.
 bool date_text(const std::string& text, char* date);
 
-// A contact person's name as the first names and the last name, split at the last blank, so
-// join_name gives the same text back; a name that would not come back so (a single word, runs
-// of blanks) is all first name.
+// A contact person's name as the first names, the last name and a suffix ("Sr.", "Jr.", "III",
+// "PhD"), split at the blanks, so join_name gives the same text back; a name that would not come
+// back so (a single word, runs of blanks) is all first name.
 struct name_parts {
-    std::string first, last;
+    std::string first, last, suffix;
 };
 name_parts split_name(const std::string& contact);
 

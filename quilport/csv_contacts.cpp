@@ -60,10 +60,10 @@ const std::map<std::string, column>& named_columns()
         {"business fax", {role::phone, 0, phone_kind::fax}},
         {"mobile phone", {role::phone, 0, phone_kind::mobile}},
         {"car phone", {role::phone, 0, phone_kind::mobile}},
-        {"home phone", {role::phone, 0, phone_kind::other}},
-        {"home phone 2", {role::phone, 0, phone_kind::other}},
+        {"home phone", {role::phone, 0, phone_kind::home}},
+        {"home phone 2", {role::phone, 0, phone_kind::home}},
         {"other phone", {role::phone, 0, phone_kind::other}},
-        {"home fax", {role::phone, 0, phone_kind::fax}},
+        {"home fax", {role::phone, 0, phone_kind::home_fax}},
         {"other fax", {role::phone, 0, phone_kind::fax}},
         {"home street", {role::street, 1}},
         {"home street 2", {role::street_2, 1}},
@@ -176,12 +176,12 @@ phone_kind kind_named(const std::string& label)
     std::string name = lower_trimmed(label);
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
     if (has("fax"))
-        return phone_kind::fax;
+        return has("home") ? phone_kind::home_fax : phone_kind::fax;
     if (has("mobile") || has("cell"))
         return phone_kind::mobile;
     if (name.empty() || has("work") || has("main") || has("business"))
         return phone_kind::work;
-    return phone_kind::other;
+    return has("home") ? phone_kind::home : phone_kind::other;
 }
 
 struct address_parts {
@@ -285,7 +285,7 @@ void put_contact_row(std::string& out, const profile& rec)
 {
     const contact_values v = values_of(rec);
     name_parts name = split_name(v[f_contact]);
-    put_csv_row(out, {v[f_company], name.first, name.last, v[f_street], v[f_city], v[f_state],
+    put_csv_row(out, {v[f_company], name.first, join_name({name.last, name.suffix}), v[f_street], v[f_city], v[f_state],
                       v[f_zip], v[f_phone], v[f_direct], v[f_fax], v[f_notes], v[f_initial],
                       v[f_written], v[f_next], v[f_last]});
 }
@@ -298,16 +298,31 @@ struct row_layout {
     int first_number = 1;  // the number the first contact row gets: 0 when the first row is one
 };
 
+int known_columns(const std::vector<std::string>& cells)
+{
+    int known = 0;
+    for (const std::string& cell : cells)
+        known += column_named(cell) ? 1 : 0;
+    return known;
+}
+
+// Whether the first line is a header whose names the semicolon separates and the comma does not.
+bool semicolon_header(std::string_view line)
+{
+    csv_rows by_comma, by_semicolon;
+    by_semicolon.use_separator(';');
+    return by_semicolon.add(line, 1) && known_columns(by_semicolon.row().cells) >= 2 &&
+           !(by_comma.add(line, 1) && known_columns(by_comma.row().cells) >= 2);
+}
+
 // The first row's layout: a header the import knows, or the export's columns when the row is
 // one of them. Empty `error` when it is either.
 row_layout layout_of(const csv_row& first, std::string& error)
 {
     row_layout layout{first.cells, {}, 0};
-    int known = 0;
-    for (const std::string& cell : layout.header) {
+    const int known = known_columns(layout.header);
+    for (const std::string& cell : layout.header)
         layout.columns.push_back(column_named(cell));
-        known += layout.columns.back() ? 1 : 0;
-    }
     // One known name is a header only when the row holds nothing else.
     if (known >= 2 || known >= static_cast<int>(layout.header.size()))
         return layout;
@@ -332,6 +347,8 @@ read_result read_csv_contacts(text_lines& in, const contact_sink& take)
     int number = 0;
     std::string line;
     while (in.next(line)) {
+        if (in.number() == 1 && semicolon_header(to_utf8(line)))
+            rows.use_separator(';');
         // Each line on its own: UTF-8, or Windows-1252 where it is not valid UTF-8.
         if (!rows.add(to_utf8(line), in.number())) {
             if (!rows.error().empty())

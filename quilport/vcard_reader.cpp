@@ -206,7 +206,7 @@ std::vector<std::string> components(std::string_view value)
             char next = value[++i];
             if (next == 'n' || next == 'N')
                 parts.back() += '\n';
-            else if (next == '\\' || next == ',' || next == ';' || next == ':')
+            else if (next == '\\' || next == ',' || next == ';' || next == ':' || next == '"')
                 parts.back() += next;
             else
                 parts.back() += std::string{'\\', next};
@@ -250,15 +250,23 @@ std::string describe(const property& p)
 // The direct line is the number this program marks so; a mobile comes next for it.
 phone_kind kind_of(const property& p)
 {
+    bool home = has_type(p, "HOME") && !has_type(p, "WORK");
     if (has_type(p, "FAX"))
-        return phone_kind::fax;
+        return home ? phone_kind::home_fax : phone_kind::fax;
     if (p.group == "X-QUILLMAR-DIRECT" || find_param(p, "X-QUILLMAR-DIRECT"))
         return phone_kind::direct;
     if (has_type(p, "CELL"))
         return phone_kind::mobile;
-    if (has_type(p, "HOME") && !has_type(p, "WORK"))
-        return phone_kind::other;
+    if (home)
+        return phone_kind::home;
     return phone_kind::work;
+}
+
+// TYPE=PREF (2.1, 3.0) or PREF=1 (4.0).
+bool preferred(const property& p)
+{
+    const parameter* pref = find_param(p, "PREF");
+    return has_type(p, "PREF") || (pref && !pref->values.empty() && pref->values[0] == "1");
 }
 
 address_candidate address_of(const property& p)
@@ -319,7 +327,7 @@ incoming_contact contact_of(const card& c)
                 }
             }
             if (!number.empty())
-                phones.push_back({number, kind_of(p), describe(p)});
+                phones.push_back({number, kind_of(p), describe(p), preferred(p)});
         } else if (p.name == "NOTE") {
             std::string note = text_value(p);
             if (!note.empty())
@@ -330,7 +338,8 @@ incoming_contact contact_of(const card& c)
                 out.values[field] = trimmed(text_value(p));
     }
     std::string from_n =
-        join_name({component(n, 3), component(n, 1), component(n, 2), component(n, 0)});
+        join_name({component(n, 3), component(n, 1), component(n, 2), component(n, 0),
+                   component(n, 4)});
     std::string person = fn.empty() ? from_n : fn;
     // A company's own card names the company again in FN; the person it is about, if any,
     // stands in N.
@@ -492,8 +501,7 @@ read_result read_vcards(text_lines& in, const contact_sink& take)
         return failed(lines.error_line(), lines.error());
     if (open)
         return failed(open->c.line, "card " + std::to_string(open->c.number) + " has no END:VCARD");
-    if (cards == 0)
-        return failed(1, "no card (BEGIN:VCARD) in the file");
+    // An empty file is no damaged one: the import says of it what it says of an empty CSV.
     return {};
 }
 

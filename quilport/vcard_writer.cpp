@@ -42,7 +42,8 @@ std::string vcard_of(const profile& rec, const std::string& family)
     bool person = !v[f_contact].empty();
     put_content_line(out, "FN:" + escape_text(person ? v[f_contact] : v[f_company]));
     name_parts name = split_name(v[f_contact]);
-    put_content_line(out, "N:" + escape_text(name.last) + ";" + escape_text(name.first) + ";;;");
+    put_content_line(out, "N:" + escape_text(name.last) + ";" + escape_text(name.first) + ";;;" +
+                              escape_text(name.suffix));
     put(out, "ORG", escape_text(v[f_company]));
     if (!person)
         put_content_line(out, "X-ABShowAs:COMPANY");

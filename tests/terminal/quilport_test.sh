@@ -31,7 +31,7 @@ done
 # A family from a mail program's CSV, reported line by line, through the DOS path of drive C:.
 [ "$(status_of q import csv "$QUILPORT_FIXTURES/mail_program_windows1252.csv" \
       -d 'C:\QUILLMAR\DATA' -f clients)" = 1 ] || fail "import status"
-grep -q 'mail_program_windows1252.csv:3: row 2: phone cut to 14 characters' "$work/err" ||
+grep -q 'mail_program_windows1252.csv:3: row 2: phone "425-555-0133 ext. 42" has the extension 42' "$work/err" ||
   fail "report: $(cat "$work/err")"
 [ "$(stat -c %s "$data/clients.dat")" = 862 ] || fail "two contacts expected"
 [ "$(stat -c %s "$data/clients.lst")" = 104 ] || fail "two list lines expected"

@@ -64,7 +64,7 @@ read_result read_incoming(const import_request& request, dos_file& input,
                           std::vector<prepared_contact>& incoming)
 {
     text_lines lines(input);
-    auto take = [&](incoming_contact&& in) { incoming.push_back(prepare_contact(in)); };
+    auto take = [&](incoming_contact&& in) { incoming.push_back(prepare_contact(in, request.extras)); };
     return request.format == exchange_format::vcard ? read_vcards(lines, take)
                                                     : read_csv_contacts(lines, take);
 }

@@ -21,6 +21,7 @@ struct import_request {
     family_paths paths;
     std::string input;
     bool dry_run = false;  // report what would happen, write nothing
+    bool extras = true;    // e-mail addresses, web pages and titles into free notes rows
 };
 
 int export_family(const export_request& request);

@@ -409,6 +409,61 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
     return rec;
 }
 
+const char* extra_label(extra_kind kind)
+{
+    switch (kind) {
+    case extra_kind::email: return "E-mail: ";
+    case extra_kind::web: return "Web: ";
+    case extra_kind::title: return "Title: ";
+    }
+    return "";
+}
+
+void place_in_notes(std::string& notes, const std::vector<notes_extra>& extras, bool place,
+                    std::vector<std::string>& problems)
+{
+    constexpr std::size_t rows = (sizeof(profile::notes) - 1) / notes_row;
+    // E-mail addresses first, then web pages, then titles: what is missed most gets a row.
+    std::vector<notes_extra> ordered = extras;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const notes_extra& a, const notes_extra& b) { return a.kind < b.kind; });
+    for (const notes_extra& extra : ordered) {
+        std::string line = extra_label(extra.kind) + extra.value;
+        std::vector<std::string_view> lines = lines_of(notes);
+        if (std::find(lines.begin(), lines.end(), line) != lines.end())
+            continue;
+        std::vector<std::string> folds;
+        const std::size_t used = (notes_bytes(notes, folds).size() + notes_row - 1) / notes_row;
+        const bool fits = utf8_to_code_page(line, folds).size() <= notes_row;
+        const std::string what = extra.source + " " + quoted(extra.value);
+        if (!place)
+            problems.push_back(what + " not brought in: --no-extras keeps the notes as they are");
+        else if (!fits)
+            problems.push_back(what + " not brought in: longer than a notes row");
+        else if (used >= rows)
+            problems.push_back(what + " not brought in: no free notes row for it");
+        else {
+            // The line starts the row after the last one the notes fill.
+            while (!notes.empty() && blank_or_control(notes.back()))
+                notes.pop_back();
+            notes += (notes.empty() ? "" : "\n") + line;
+            problems.push_back(what + " placed in the notes as " + quoted(line));
+        }
+    }
+}
+
+std::vector<notes_extra> extras_in_notes(const std::string& notes)
+{
+    std::vector<notes_extra> found;
+    for (std::string_view line : lines_of(notes))
+        for (extra_kind kind : {extra_kind::email, extra_kind::web, extra_kind::title}) {
+            std::string_view label = extra_label(kind);
+            if (line.size() > label.size() && line.starts_with(label))
+                found.push_back({kind, std::string(line.substr(label.size())), ""});
+        }
+    return found;
+}
+
 namespace {
 bool is_suffix(std::string_view word)
 {

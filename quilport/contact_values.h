@@ -48,6 +48,28 @@ struct contact_values {
     const std::string& operator[](field_index f) const { return value[f]; }
 };
 
+// What a contact has no field for but people miss first: an e-mail address, a web page, a title.
+// It goes into a free row of the notes as "E-mail: ann@example.com", and the export gives such a
+// row back as its own property.
+enum class extra_kind { email, web, title };
+struct notes_extra {
+    extra_kind kind;
+    std::string value;
+    std::string source;  // how the file names it, for the report
+};
+
+// "E-mail: ", "Web: ", "Title: ".
+const char* extra_label(extra_kind kind);
+
+// Adds each extra to `notes` as a line of its own where the notes have a free row for it (with
+// `place`), naming each in `problems` as placed or, without a row, as left out. An extra the
+// notes hold already (an export read back) is none of the two.
+void place_in_notes(std::string& notes, const std::vector<notes_extra>& extras, bool place,
+                    std::vector<std::string>& problems);
+
+// The extras that the note's lines hold, in their order.
+std::vector<notes_extra> extras_in_notes(const std::string& notes);
+
 // The values of a stored record. A date that is no real date goes out as the text it holds.
 contact_values values_of(const profile& rec);
 

@@ -30,6 +30,10 @@ enum class role {
     phone,         // a phone whose kind the column name gives
     phone_kind_of_group,
     phone_of_group,
+    email,
+    web,
+    title,
+    ignored,  // says nothing that is lost: an e-mail's display name or type, a phone's label
 };
 
 struct column {
@@ -71,6 +75,19 @@ const std::map<std::string, column>& named_columns()
         {"home state", {role::state, 1}},
         {"home postal code", {role::zip, 1}},
         {"notes", {role::notes}},
+        {"e-mail address", {role::email}},
+        {"e-mail 2 address", {role::email}},
+        {"e-mail 3 address", {role::email}},
+        {"e-mail display name", {role::ignored}},
+        {"e-mail 2 display name", {role::ignored}},
+        {"e-mail 3 display name", {role::ignored}},
+        {"web page", {role::web}},
+        {"job title", {role::title}},
+        {"primary email", {role::email}},
+        {"secondary email", {role::email}},
+        {"web page 1", {role::web}},
+        {"organization 1 - title", {role::title}},
+        {"organization 1 - type", {role::ignored}},
         {"quillmar initial", {role::date_initial}},
         {"quillmar written", {role::date_written}},
         {"quillmar next", {role::date_next}},
@@ -115,6 +132,12 @@ std::string lower_trimmed(std::string_view text)
 // "phone 2 - value", "address 1 - city": the web address book's numbered groups.
 std::optional<column> numbered_column(const std::string& name)
 {
+    // The web address book's e-mail addresses and web sites: "E-mail 1 - Value".
+    for (const auto& [group, what] : {std::pair{"e-mail ", role::email}, {"website ", role::web}}) {
+        std::size_t dash = name.find(" - ");
+        if (name.starts_with(group) && dash != std::string::npos)
+            return column{name.ends_with(" - value") ? what : role::ignored};
+    }
     for (const char* group : {"phone ", "address "}) {
         std::size_t prefix = std::char_traits<char>::length(group);
         std::size_t dash = name.find(" - ");
@@ -137,6 +160,7 @@ std::optional<column> numbered_column(const std::string& name)
             {"city", role::city},          {"region", role::state},
             {"postal code", role::zip},    {"type", role::address_kind},
             {"label", role::address_kind},
+            {"formatted", role::ignored},  // the same address in one text
         };
         if (!phone && parts.count(part))
             return column{parts.at(part), 100 + n};
@@ -184,6 +208,37 @@ phone_kind kind_named(const std::string& label)
     return has("home") ? phone_kind::home : phone_kind::other;
 }
 
+std::string trimmed(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos ? "" : std::string(text.substr(first, last - first + 1));
+}
+
+// The web address book puts several values of one kind in one cell, separated by " ::: ".
+std::vector<std::string> values_in(const std::string& cell)
+{
+    std::vector<std::string> values;
+    std::string rest = cell;
+    while (!rest.empty()) {
+        std::size_t split = rest.find(" ::: ");
+        if (std::string one = trimmed(rest.substr(0, split)); !one.empty())
+            values.push_back(one);
+        rest = split == std::string::npos ? "" : rest.substr(split + 5);
+    }
+    return values;
+}
+
+void add_extras(role what, const std::string& cell, const std::string& column_name,
+                std::vector<notes_extra>& extras)
+{
+    extra_kind kind = what == role::email ? extra_kind::email
+                      : what == role::web ? extra_kind::web
+                                          : extra_kind::title;
+    for (const std::string& value : values_in(cell))
+        extras.push_back({kind, value, "column \"" + column_name + "\""});
+}
+
 struct address_parts {
     std::string street, street_2, city, state, zip, kind;
     bool any() const { return !(street + street_2 + city + state + zip).empty(); }
@@ -204,8 +259,14 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
                                                       {role::date_next, f_next},
                                                       {role::date_last, f_last}};
     for (std::size_t i = 0; i < columns.size() && i < row.cells.size(); ++i) {
-        if (!columns[i])
+        if (!columns[i]) {
+            // Every contact of the web address book is in its group "* myContacts".
+            if (std::string value = trimmed(row.cells[i]);
+                !value.empty() && value != "* myContacts")
+                out.problems.push_back("column \"" + header[i] + "\" \"" + value +
+                                       "\" not brought in: a contact has no field for it");
             continue;
+        }
         const column& c = *columns[i];
         const std::string& cell = row.cells[i];
         address_parts& address = addresses[c.group];
@@ -233,25 +294,20 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
             break;
         case role::phone_kind_of_group: group_phones[c.group].first = cell; break;
         case role::phone_of_group: group_phones[c.group].second = cell; break;
+        case role::email:
+        case role::web:
+        case role::title: add_extras(c.what, cell, header[i], out.extras); break;
+        case role::ignored: break;
         default:
             for (const auto& [date, field] : dates)
                 if (c.what == date)
                     out.values[field] = cell;
         }
     }
-    // The web address book puts several numbers of one kind in one cell, separated by " ::: ".
-    for (const auto& [group, entry] : group_phones) {
-        std::string rest = entry.second;
-        while (!rest.empty()) {
-            std::size_t split = rest.find(" ::: ");
-            std::string one = rest.substr(0, split);
-            rest = split == std::string::npos ? "" : rest.substr(split + 5);
-            if (!one.empty())
-                phones.push_back(
-                    {one, kind_named(entry.first),
-                     "phone " + std::to_string(group - 100) + " (" + entry.first + ")"});
-        }
-    }
+    for (const auto& [group, entry] : group_phones)
+        for (const std::string& one : values_in(entry.second))
+            phones.push_back({one, kind_named(entry.first),
+                              "phone " + std::to_string(group - 100) + " (" + entry.first + ")"});
     std::vector<address_candidate> candidates;
     for (const auto& [group, a] : addresses) {
         if (!a.any())

@@ -72,6 +72,9 @@ void take_address(const std::vector<address_candidate>& addresses, incoming_cont
         if (&a != chosen)
             out.problems.push_back(a.label + " \"" + joined({a.street, a.city, a.state, a.zip}) +
                                    "\" not brought in: a contact has one address");
+    for (const std::string& part : chosen->left_out)
+        out.problems.push_back(chosen->label + " " + part +
+                               " not brought in: a contact's address has no field for it");
     out.values[f_street] = chosen->street;
     out.values[f_city] = chosen->city;
     out.values[f_state] = chosen->state;

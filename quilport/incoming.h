@@ -13,6 +13,7 @@ struct incoming_contact {
     int line = 0;    // the file's line where the card or row starts
     int number = 0;  // the card's or row's number, from 1
     contact_values values;
+    std::vector<notes_extra> extras;    // e-mail addresses, web pages, titles: for the notes
     std::vector<std::string> problems;  // what of the card or row found no place
 };
 
@@ -61,6 +62,7 @@ struct address_candidate {
     std::string street, city, state, zip;
     bool work = false;
     std::string label;
+    std::vector<std::string> left_out;  // parts the contact has no field for: "country \"USA\""
 };
 
 // Fills street, city, state and zip from the first work address, else the first address; the

@@ -94,10 +94,23 @@ TEST(notes, lines_start_rows_of_49_and_come_back_as_the_same_lines)
         {"first\nsecond", "first" + std::string(44, ' ') + "second", "first\nsecond"},
         {"first\n\nthird", "first" + std::string(93, ' ') + "third", "first\n\nthird"},
         {"first\r\nsecond\r\n\n", "first" + std::string(44, ' ') + "second", "first\nsecond"},
-        // A line of exactly 49 fills its row; the next line starts the next row.
-        {full + "\nnext", full + "next", full + "\nnext"},
-        // A longer line runs on into the next row and comes back as two lines.
-        {full + "yy", full + "yy", full + "\nyy"},
+        // A line of exactly 49 fills its row; the next line starts the next row. A full row
+        // that runs on is one line to the export, so the two come back as one.
+        {full + "\nnext", full + "next", full + "next"},
+        // A longer line is wrapped at its blanks; a word longer than a row runs on into the
+        // next, and comes back as the one line it was.
+        {full + "yy", full + "yy", full + "yy"},
+        {"Call back about the invoice; she prefers mornings before ten.",
+         "Call back about the invoice; she prefers mornings before ten.",
+         "Call back about the invoice; she prefers mornings before ten."},
+        {"Ring the front desk first, then ask for the warehouse manager",
+         "Ring the front desk first, then ask for the" + std::string(6, ' ') +
+             "warehouse manager",
+         "Ring the front desk first, then ask for the\nwarehouse manager"},
+        {"see https://example.com/a-very-long-path/that-has-no-blank/in-it ok",
+         "see" + std::string(46, ' ') + "https://example.com/a-very-long-path/that-has-no-b" +
+             "lank/in-it ok",
+         "see\nhttps://example.com/a-very-long-path/that-has-no-blank/in-it ok"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.note);

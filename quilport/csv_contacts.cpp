@@ -320,7 +320,7 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
         std::string label = group == 0   ? "business address"
                             : group == 1 ? "home address"
                                          : "address " + std::to_string(group - 100);
-        candidates.push_back({street, a.city, a.state, a.zip, work, label});
+        candidates.push_back({street, a.city, a.state, a.zip, work, label, {}});
     }
     std::string parts = join_name({first, middle, last});
     // A display name that only repeats the organisation names no person: the first and last

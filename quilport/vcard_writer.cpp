@@ -57,10 +57,10 @@ std::string vcard_of(const profile& rec, const std::string& family)
     // The notes rows that hold what a contact has no field for go out as their own properties
     // too; the note keeps them, so a card read back gives the same notes.
     for (const notes_extra& extra : extras_in_notes(v[f_notes])) {
-        const char* name = extra.kind == extra_kind::email ? "EMAIL;TYPE=INTERNET"
-                           : extra.kind == extra_kind::web ? "URL"
-                                                           : "TITLE";
-        put(out, name, escape_text(extra.value));
+        const char* property = extra.kind == extra_kind::email ? "EMAIL;TYPE=INTERNET"
+                               : extra.kind == extra_kind::web ? "URL"
+                                                               : "TITLE";
+        put(out, property, escape_text(extra.value));
     }
     put(out, "NOTE", escape_text(v[f_notes]));
     for (std::size_t d = 0; d < 4; ++d)

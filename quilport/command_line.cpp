@@ -99,7 +99,7 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
         return error("import reads vcard or csv; calendars go out only");
 
     std::string dir = default_dir, family = default_family, output = "-", input;
-    bool todo = false, dry_run = false;
+    bool todo = false, dry_run = false, extras = true;
     for (std::size_t i = 2; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         auto value = [&](std::string& into) {
@@ -115,6 +115,8 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
             todo = true;
         } else if (a == "--dry-run" && !exporting) {
             dry_run = true;
+        } else if (a == "--no-extras" && !exporting) {
+            extras = false;
         } else if (!exporting && input.empty() && !a.empty() && (a[0] != '-' || a.size() == 1)) {
             input = a;
         } else {
@@ -128,7 +130,7 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
     family_paths paths{with_separator(dir), family};
     if (exporting)
         return {export_request{format, paths, output, todo}, ""};
-    return {import_request{format, paths, input, dry_run}, ""};
+    return {import_request{format, paths, input, dry_run, extras}, ""};
 }
 
 const char* usage_text()
@@ -141,6 +143,7 @@ SYNOPSIS
     quilport.exe export vcard|csv|ics [-f FAMILY] [-d DATADIR] [-o FILE|-]
                  [--todo]
     quilport.exe import vcard|csv FILE [-f FAMILY] [-d DATADIR] [--dry-run]
+                 [--no-extras]
     quilport.exe find TEXT [-f FAMILY] [-d DATADIR] [--mutt]
 
 DESCRIPTION
@@ -188,6 +191,8 @@ OPTIONS
                 FIFO waits for its reader); a directory is an error
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing
+    --no-extras import: keep the notes as they are; e-mail addresses, web
+                pages and titles are then reported as left out
     --mutt      find: the query format of mutt and its relatives
     -h          this text
 

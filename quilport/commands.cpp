@@ -64,7 +64,7 @@ read_result read_incoming(const import_request& request, dos_file& input,
                           std::vector<prepared_contact>& incoming)
 {
     text_lines lines(input);
-    auto take = [&](incoming_contact&& in) { incoming.push_back(prepare_contact(in)); };
+    auto take = [&](incoming_contact&& in) { incoming.push_back(prepare_contact(in, request.extras)); };
     return request.format == exchange_format::vcard ? read_vcards(lines, take)
                                                     : read_csv_contacts(lines, take);
 }
@@ -122,6 +122,8 @@ int import_family(const import_request& request)
         return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
                     "; nothing was changed");
     const std::size_t read_count = incoming.size();
+    if (read_count == 0)
+        return fail(request.input + ": no contact in the file; nothing was changed");
     if (!dos_exists(paths.data_dir))
         return fail("no data directory " + paths.data_dir + "; nothing was changed");
     // A dry run changes nothing, not even the lock file, and reading needs no lock.

@@ -22,6 +22,7 @@ struct import_request {
     family_paths paths;
     std::string input;
     bool dry_run = false;  // report what would happen, write nothing
+    bool extras = true;    // e-mail addresses, web pages and titles into free notes rows
 };
 
 struct find_request {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/dates.h"
 #include "quilport/text_codec.h"
@@ -61,12 +63,28 @@ std::vector<std::string_view> lines_of(std::string_view text)
     return lines;
 }
 
+bool blank_or_control(char ch)
+{
+    return static_cast<unsigned char>(ch) <= ' ' || ch == '\x7F';
+}
+
+// A value without the blanks, tabs and control characters around it, which no form would let
+// a field start or end with.
+std::string_view trim_blanks(std::string_view text)
+{
+    while (!text.empty() && blank_or_control(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank_or_control(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // A value of a one-line field: the lines of an address cell or card joined with ", ".
 std::string one_line(std::string_view text)
 {
     std::string out;
     for (std::string_view line : lines_of(text)) {
-        line = trim_right(line);
+        line = trim_blanks(line);
         if (line.empty())
             continue;
         if (!out.empty())
@@ -76,22 +94,52 @@ std::string one_line(std::string_view text)
     return out;
 }
 
+// Where a note line longer than a row is broken: at the last blank that fits, so no word is cut,
+// the blank dropped; a line whose 49th character ends a word fills its row and the next row
+// starts with the blank, so the row and the next one joined give the line back. A line without
+// a blank to break at is cut at the row's end. Gives the end of the row and where the rest
+// starts.
+std::pair<std::size_t, std::size_t> row_break(std::string_view line)
+{
+    if (line.size() <= notes_row)
+        return {line.size(), line.size()};
+    if (line[notes_row] == ' ' && line[notes_row - 1] != ' ')
+        return {notes_row, notes_row};
+    std::size_t blank = line.rfind(' ', notes_row);
+    if (blank == std::string_view::npos || blank == 0)
+        return {notes_row, notes_row};
+    return {trim_right(line.substr(0, blank)).size(), blank + 1};
+}
+
+// A row that is full and that the import would have filled from one line with the next row:
+// the two are one line of the note.
+bool continues(std::string_view row, std::string_view next)
+{
+    if (row.size() != notes_row || next.empty())
+        return false;
+    std::string line = std::string(row) + std::string(next);
+    return row_break(line) == std::pair<std::size_t, std::size_t>{notes_row, notes_row};
+}
+
 std::string notes_text(const char* notes)
 {
     std::string text;
     std::size_t kept = 0;  // length of `text` up to its last row with something in it
-    for (std::size_t row = 0; row * notes_row < sizeof(profile::notes) - 1; ++row) {
-        if (row > 0)
+    constexpr std::size_t rows = (sizeof(profile::notes) - 1) / notes_row;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string_view here = stored(notes + row * notes_row, notes_row);
+        if (row > 0 && !continues(stored(notes + (row - 1) * notes_row, notes_row), here))
             text += '\n';
-        text += code_page_to_utf8(stored(notes + row * notes_row, notes_row));
-        if (!stored(notes + row * notes_row, notes_row).empty())
+        text += code_page_to_utf8(here);
+        if (!here.empty())
             kept = text.size();
     }
     text.resize(kept);
     return text;
 }
 
-// Each line starts a row of 49 and takes as many rows as it needs, an empty line one.
+// Each line starts a row of 49 and is wrapped at its blanks into as many rows as it needs, an
+// empty line one.
 std::string notes_bytes(std::string_view text, std::vector<std::string>& folds)
 {
     std::vector<std::string> lines;
@@ -100,10 +148,15 @@ std::string notes_bytes(std::string_view text, std::vector<std::string>& folds)
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     std::string bytes;
-    for (std::string& line : lines) {
-        std::size_t rows = line.empty() ? 1 : (line.size() + notes_row - 1) / notes_row;
-        line.resize(rows * notes_row, ' ');
-        bytes += line;
+    for (const std::string& line : lines) {
+        std::string_view rest = line;
+        do {
+            auto [end, next] = row_break(rest);
+            std::string row(rest.substr(0, end));
+            row.resize(notes_row, ' ');
+            bytes += row;
+            rest.remove_prefix(next);
+        } while (!rest.empty());
     }
     return std::string(trim_right(bytes));
 }
@@ -166,27 +219,69 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-// A phone number that is longer than its field loses its separators rather than its last
-// digits, when it is digits and separators only.
+std::string digits_of(std::string_view text)
+{
+    std::string out;
+    for (char ch : text)
+        if ((ch >= '0' && ch <= '9') || (ch == '+' && out.empty()))
+            out += ch;
+    return out;
+}
+
+// The extension that ends a number ("ext. 42", "x42", "#42"): its digits, and where its mark
+// starts; npos when there is none.
+std::size_t extension_at(std::string_view number, std::string& extension)
+{
+    std::size_t digits_from = number.find_last_not_of("0123456789") + 1;  // npos + 1 is 0
+    if (digits_from == 0 || digits_from == number.size())
+        return std::string_view::npos;
+    std::string head(number.substr(0, digits_from));
+    for (char& ch : head)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    while (!head.empty() && std::strchr(" .:", head.back()) != nullptr)
+        head.pop_back();
+    for (std::string_view mark : {"extension", "ext", "x", "#"}) {
+        if (head.size() <= mark.size() || !std::string_view(head).ends_with(mark))
+            continue;
+        std::size_t at = head.size() - mark.size();
+        if (mark != "#" && std::isalpha(static_cast<unsigned char>(head[at - 1])))
+            continue;
+        extension = std::string(number.substr(digits_from));
+        return at;
+    }
+    return std::string_view::npos;
+}
+
+// A phone number that is longer than its field loses its separators rather than its digits,
+// when it is digits and separators only; an extension stays after an "x". What still does not
+// fit keeps its first digits.
 std::string fitted_phone(const std::string& text, const contact_field& field,
                          std::vector<std::string>& problems)
 {
+    const std::size_t chars = field.size - 1;
     std::string number = template_phone(text);
-    if (number.size() <= field.size - 1 ||
-        number.find_first_not_of("0123456789 ()-./+") != std::string::npos)
+    if (number.size() <= chars)
         return number;
-    std::string compact;
-    for (char ch : number)
-        if ((ch >= '0' && ch <= '9') || (ch == '+' && compact.empty()))
-            compact += ch;
+    std::string extension;
+    std::size_t at = extension_at(text, extension);
+    std::string main = at == std::string::npos ? text : std::string(trim_blanks(text.substr(0, at)));
+    if (main.find_first_not_of("0123456789 ()-./+") != std::string::npos)
+        return number;
     // Without its separators it may be ten North American digits after all.
-    compact = template_phone(compact);
-    if (compact.size() > field.size - 1)
-        return number;
-    problems.push_back(std::string(field.name) + " " + quoted(number) + " is longer than " +
-                       std::to_string(field.size - 1) + " characters: stored as " +
-                       quoted(compact));
-    return compact;
+    std::string stored = at == std::string::npos ? template_phone(digits_of(main))
+                                                 : template_phone(main) + " x" + extension;
+    if (at != std::string::npos && stored.size() > chars)
+        stored = digits_of(main) + "x" + extension;
+    std::string why = at == std::string::npos
+                          ? " is longer than " + std::to_string(chars) + " characters"
+                          : " has the extension " + extension;
+    if (stored.size() > chars) {
+        stored.resize(chars);
+        why += ", and its digits too: their first " + std::to_string(chars) + " kept";
+    }
+    problems.push_back(std::string(field.name) + " " + quoted(text) + why + ": stored as " +
+                       quoted(stored));
+    return stored;
 }
 }  // namespace
 
@@ -275,7 +370,7 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
         std::string bytes;
         switch (field.kind) {
         case field_kind::date: {
-            std::string text(trim_right(value));
+            std::string text(trim_blanks(value));
             char date[13];
             if (text.empty())
                 break;
@@ -290,7 +385,8 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
         case field_kind::phone:
             // The template reads the stored characters: a no-break space or a typographic
             // hyphen between the digits is a blank or a hyphen by then.
-            bytes = fitted_phone(utf8_to_code_page(one_line(value), folds), field, problems);
+            bytes = fitted_phone(std::string(trim_blanks(utf8_to_code_page(one_line(value), folds))),
+                                 field, problems);
             break;
         case field_kind::text: bytes = utf8_to_code_page(one_line(value), folds); break;
         }
@@ -313,12 +409,84 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
     return rec;
 }
 
+const char* extra_label(extra_kind kind)
+{
+    switch (kind) {
+    case extra_kind::email: return "E-mail: ";
+    case extra_kind::web: return "Web: ";
+    case extra_kind::title: return "Title: ";
+    }
+    return "";
+}
+
+void place_in_notes(std::string& notes, const std::vector<notes_extra>& extras, bool place,
+                    std::vector<std::string>& problems)
+{
+    constexpr std::size_t rows = (sizeof(profile::notes) - 1) / notes_row;
+    // E-mail addresses first, then web pages, then titles: what is missed most gets a row.
+    std::vector<notes_extra> ordered = extras;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const notes_extra& a, const notes_extra& b) { return a.kind < b.kind; });
+    for (const notes_extra& extra : ordered) {
+        std::string line = extra_label(extra.kind) + extra.value;
+        std::vector<std::string_view> lines = lines_of(notes);
+        if (std::find(lines.begin(), lines.end(), line) != lines.end())
+            continue;
+        std::vector<std::string> folds;
+        const std::size_t used = (notes_bytes(notes, folds).size() + notes_row - 1) / notes_row;
+        const bool fits = utf8_to_code_page(line, folds).size() <= notes_row;
+        const std::string what = extra.source + " " + quoted(extra.value);
+        if (!place)
+            problems.push_back(what + " not brought in: --no-extras keeps the notes as they are");
+        else if (!fits)
+            problems.push_back(what + " not brought in: longer than a notes row");
+        else if (used >= rows)
+            problems.push_back(what + " not brought in: no free notes row for it");
+        else {
+            // The line starts the row after the last one the notes fill.
+            while (!notes.empty() && blank_or_control(notes.back()))
+                notes.pop_back();
+            notes += (notes.empty() ? "" : "\n") + line;
+            problems.push_back(what + " placed in the notes as " + quoted(line));
+        }
+    }
+}
+
+std::vector<notes_extra> extras_in_notes(const std::string& notes)
+{
+    std::vector<notes_extra> found;
+    for (std::string_view line : lines_of(notes))
+        for (extra_kind kind : {extra_kind::email, extra_kind::web, extra_kind::title}) {
+            std::string_view label = extra_label(kind);
+            if (line.size() > label.size() && line.starts_with(label))
+                found.push_back({kind, std::string(line.substr(label.size())), ""});
+        }
+    return found;
+}
+
+namespace {
+bool is_suffix(std::string_view word)
+{
+    static const char* const suffixes[] = {"Sr.", "Jr.", "Sr",  "Jr",  "II",   "III", "IV",
+                                           "PhD", "MD",  "Esq.", "Esq", "M.D.", "Ph.D."};
+    for (const char* suffix : suffixes)
+        if (word == suffix)
+            return true;
+    return false;
+}
+}  // namespace
+
 name_parts split_name(const std::string& contact)
 {
     std::size_t blank = contact.rfind(' ');
     if (blank == std::string::npos || blank == 0 || contact.find("  ") != std::string::npos)
-        return {contact, ""};
-    return {contact.substr(0, blank), contact.substr(blank + 1)};
+        return {contact, "", ""};
+    name_parts parts{contact.substr(0, blank), contact.substr(blank + 1), ""};
+    // "James Doe Sr.": the family name is the word before the suffix, when there is one.
+    std::size_t before = parts.first.rfind(' ');
+    if (is_suffix(parts.last) && before != std::string::npos && before > 0)
+        parts = {parts.first.substr(0, before), parts.first.substr(before + 1), parts.last};
+    return parts;
 }
 
 std::string join_name(const std::vector<std::string>& parts)

@@ -48,6 +48,28 @@ struct contact_values {
     const std::string& operator[](field_index f) const { return value[f]; }
 };
 
+// What a contact has no field for but people miss first: an e-mail address, a web page, a title.
+// It goes into a free row of the notes as "E-mail: ann@example.com", and the export gives such a
+// row back as its own property.
+enum class extra_kind { email, web, title };
+struct notes_extra {
+    extra_kind kind;
+    std::string value;
+    std::string source;  // how the file names it, for the report
+};
+
+// "E-mail: ", "Web: ", "Title: ".
+const char* extra_label(extra_kind kind);
+
+// Adds each extra to `notes` as a line of its own where the notes have a free row for it (with
+// `place`), naming each in `problems` as placed or, without a row, as left out. An extra the
+// notes hold already (an export read back) is none of the two.
+void place_in_notes(std::string& notes, const std::vector<notes_extra>& extras, bool place,
+                    std::vector<std::string>& problems);
+
+// The extras that the note's lines hold, in their order.
+std::vector<notes_extra> extras_in_notes(const std::string& notes);
+
 // The values of a stored record. A date that is no real date goes out as the text it holds.
 contact_values values_of(const profile& rec);
 
@@ -67,11 +89,11 @@ std::string iso_date(const char* date_text);
 // MM/DD/YY or MM/DD/YYYY; false when it is no date of the two-digit years' 1994 to 2093.
 bool date_text(const std::string& text, char* date);
 
-// A contact person's name as the first names and the last name, split at the last blank, so
-// join_name gives the same text back; a name that would not come back so (a single word, runs
-// of blanks) is all first name.
+// A contact person's name as the first names, the last name and a suffix ("Sr.", "Jr.", "III",
+// "PhD"), split at the blanks, so join_name gives the same text back; a name that would not come
+// back so (a single word, runs of blanks) is all first name.
 struct name_parts {
-    std::string first, last;
+    std::string first, last, suffix;
 };
 name_parts split_name(const std::string& contact);
 

@@ -50,7 +50,7 @@ bool csv_rows::add(std::string_view line, int number)
             continue;
         }
         started_ = true;
-        if (ch == ',') {
+        if (ch == separator_) {
             row_.cells.emplace_back();
             after_quote_ = false;
         } else if (after_quote_) {

@@ -27,6 +27,9 @@ public:
     bool add(std::string_view line, int number);
     // At the end of the text: false when a quoted field never ended.
     bool finish();
+    // The character between the fields: a comma, or the semicolon of the spreadsheets of
+    // countries that write a decimal comma.
+    void use_separator(char separator) { separator_ = separator; }
     csv_row& row() { return done_; }
     const std::string& error() const { return error_; }
     int error_line() const { return error_line_; }
@@ -35,6 +38,7 @@ private:
     bool fail(int line, const char* why);
 
     csv_row row_, done_;
+    char separator_ = ',';
     bool quoted_ = false;       // inside a quoted field
     bool after_quote_ = false;  // a quoted field has just closed
     bool started_ = false;      // the row has a character

@@ -30,6 +30,10 @@ enum class role {
     phone,         // a phone whose kind the column name gives
     phone_kind_of_group,
     phone_of_group,
+    email,
+    web,
+    title,
+    ignored,  // says nothing that is lost: an e-mail's display name or type, a phone's label
 };
 
 struct column {
@@ -60,10 +64,10 @@ const std::map<std::string, column>& named_columns()
         {"business fax", {role::phone, 0, phone_kind::fax}},
         {"mobile phone", {role::phone, 0, phone_kind::mobile}},
         {"car phone", {role::phone, 0, phone_kind::mobile}},
-        {"home phone", {role::phone, 0, phone_kind::other}},
-        {"home phone 2", {role::phone, 0, phone_kind::other}},
+        {"home phone", {role::phone, 0, phone_kind::home}},
+        {"home phone 2", {role::phone, 0, phone_kind::home}},
         {"other phone", {role::phone, 0, phone_kind::other}},
-        {"home fax", {role::phone, 0, phone_kind::fax}},
+        {"home fax", {role::phone, 0, phone_kind::home_fax}},
         {"other fax", {role::phone, 0, phone_kind::fax}},
         {"home street", {role::street, 1}},
         {"home street 2", {role::street_2, 1}},
@@ -71,6 +75,19 @@ const std::map<std::string, column>& named_columns()
         {"home state", {role::state, 1}},
         {"home postal code", {role::zip, 1}},
         {"notes", {role::notes}},
+        {"e-mail address", {role::email}},
+        {"e-mail 2 address", {role::email}},
+        {"e-mail 3 address", {role::email}},
+        {"e-mail display name", {role::ignored}},
+        {"e-mail 2 display name", {role::ignored}},
+        {"e-mail 3 display name", {role::ignored}},
+        {"web page", {role::web}},
+        {"job title", {role::title}},
+        {"primary email", {role::email}},
+        {"secondary email", {role::email}},
+        {"web page 1", {role::web}},
+        {"organization 1 - title", {role::title}},
+        {"organization 1 - type", {role::ignored}},
         {"quillmar initial", {role::date_initial}},
         {"quillmar written", {role::date_written}},
         {"quillmar next", {role::date_next}},
@@ -115,6 +132,12 @@ std::string lower_trimmed(std::string_view text)
 // "phone 2 - value", "address 1 - city": the web address book's numbered groups.
 std::optional<column> numbered_column(const std::string& name)
 {
+    // The web address book's e-mail addresses and web sites: "E-mail 1 - Value".
+    for (const auto& [group, what] : {std::pair{"e-mail ", role::email}, {"website ", role::web}}) {
+        std::size_t dash = name.find(" - ");
+        if (name.starts_with(group) && dash != std::string::npos)
+            return column{name.ends_with(" - value") ? what : role::ignored};
+    }
     for (const char* group : {"phone ", "address "}) {
         std::size_t prefix = std::char_traits<char>::length(group);
         std::size_t dash = name.find(" - ");
@@ -137,6 +160,7 @@ std::optional<column> numbered_column(const std::string& name)
             {"city", role::city},          {"region", role::state},
             {"postal code", role::zip},    {"type", role::address_kind},
             {"label", role::address_kind},
+            {"formatted", role::ignored},  // the same address in one text
         };
         if (!phone && parts.count(part))
             return column{parts.at(part), 100 + n};
@@ -176,12 +200,43 @@ phone_kind kind_named(const std::string& label)
     std::string name = lower_trimmed(label);
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
     if (has("fax"))
-        return phone_kind::fax;
+        return has("home") ? phone_kind::home_fax : phone_kind::fax;
     if (has("mobile") || has("cell"))
         return phone_kind::mobile;
     if (name.empty() || has("work") || has("main") || has("business"))
         return phone_kind::work;
-    return phone_kind::other;
+    return has("home") ? phone_kind::home : phone_kind::other;
+}
+
+std::string trimmed(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos ? "" : std::string(text.substr(first, last - first + 1));
+}
+
+// The web address book puts several values of one kind in one cell, separated by " ::: ".
+std::vector<std::string> values_in(const std::string& cell)
+{
+    std::vector<std::string> values;
+    std::string rest = cell;
+    while (!rest.empty()) {
+        std::size_t split = rest.find(" ::: ");
+        if (std::string one = trimmed(rest.substr(0, split)); !one.empty())
+            values.push_back(one);
+        rest = split == std::string::npos ? "" : rest.substr(split + 5);
+    }
+    return values;
+}
+
+void add_extras(role what, const std::string& cell, const std::string& column_name,
+                std::vector<notes_extra>& extras)
+{
+    extra_kind kind = what == role::email ? extra_kind::email
+                      : what == role::web ? extra_kind::web
+                                          : extra_kind::title;
+    for (const std::string& value : values_in(cell))
+        extras.push_back({kind, value, "column \"" + column_name + "\""});
 }
 
 struct address_parts {
@@ -204,8 +259,14 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
                                                       {role::date_next, f_next},
                                                       {role::date_last, f_last}};
     for (std::size_t i = 0; i < columns.size() && i < row.cells.size(); ++i) {
-        if (!columns[i])
+        if (!columns[i]) {
+            // Every contact of the web address book is in its group "* myContacts".
+            if (std::string value = trimmed(row.cells[i]);
+                !value.empty() && value != "* myContacts")
+                out.problems.push_back("column \"" + header[i] + "\" \"" + value +
+                                       "\" not brought in: a contact has no field for it");
             continue;
+        }
         const column& c = *columns[i];
         const std::string& cell = row.cells[i];
         address_parts& address = addresses[c.group];
@@ -233,25 +294,20 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
             break;
         case role::phone_kind_of_group: group_phones[c.group].first = cell; break;
         case role::phone_of_group: group_phones[c.group].second = cell; break;
+        case role::email:
+        case role::web:
+        case role::title: add_extras(c.what, cell, header[i], out.extras); break;
+        case role::ignored: break;
         default:
             for (const auto& [date, field] : dates)
                 if (c.what == date)
                     out.values[field] = cell;
         }
     }
-    // The web address book puts several numbers of one kind in one cell, separated by " ::: ".
-    for (const auto& [group, entry] : group_phones) {
-        std::string rest = entry.second;
-        while (!rest.empty()) {
-            std::size_t split = rest.find(" ::: ");
-            std::string one = rest.substr(0, split);
-            rest = split == std::string::npos ? "" : rest.substr(split + 5);
-            if (!one.empty())
-                phones.push_back(
-                    {one, kind_named(entry.first),
-                     "phone " + std::to_string(group - 100) + " (" + entry.first + ")"});
-        }
-    }
+    for (const auto& [group, entry] : group_phones)
+        for (const std::string& one : values_in(entry.second))
+            phones.push_back({one, kind_named(entry.first),
+                              "phone " + std::to_string(group - 100) + " (" + entry.first + ")"});
     std::vector<address_candidate> candidates;
     for (const auto& [group, a] : addresses) {
         if (!a.any())
@@ -264,7 +320,7 @@ incoming_contact contact_of(const csv_row& row, int number, const std::vector<st
         std::string label = group == 0   ? "business address"
                             : group == 1 ? "home address"
                                          : "address " + std::to_string(group - 100);
-        candidates.push_back({street, a.city, a.state, a.zip, work, label});
+        candidates.push_back({street, a.city, a.state, a.zip, work, label, {}});
     }
     std::string parts = join_name({first, middle, last});
     // A display name that only repeats the organisation names no person: the first and last
@@ -285,7 +341,7 @@ void put_contact_row(std::string& out, const profile& rec)
 {
     const contact_values v = values_of(rec);
     name_parts name = split_name(v[f_contact]);
-    put_csv_row(out, {v[f_company], name.first, name.last, v[f_street], v[f_city], v[f_state],
+    put_csv_row(out, {v[f_company], name.first, join_name({name.last, name.suffix}), v[f_street], v[f_city], v[f_state],
                       v[f_zip], v[f_phone], v[f_direct], v[f_fax], v[f_notes], v[f_initial],
                       v[f_written], v[f_next], v[f_last]});
 }
@@ -298,16 +354,31 @@ struct row_layout {
     int first_number = 1;  // the number the first contact row gets: 0 when the first row is one
 };
 
+int known_columns(const std::vector<std::string>& cells)
+{
+    int known = 0;
+    for (const std::string& cell : cells)
+        known += column_named(cell) ? 1 : 0;
+    return known;
+}
+
+// Whether the first line is a header whose names the semicolon separates and the comma does not.
+bool semicolon_header(std::string_view line)
+{
+    csv_rows by_comma, by_semicolon;
+    by_semicolon.use_separator(';');
+    return by_semicolon.add(line, 1) && known_columns(by_semicolon.row().cells) >= 2 &&
+           !(by_comma.add(line, 1) && known_columns(by_comma.row().cells) >= 2);
+}
+
 // The first row's layout: a header the import knows, or the export's columns when the row is
 // one of them. Empty `error` when it is either.
 row_layout layout_of(const csv_row& first, std::string& error)
 {
     row_layout layout{first.cells, {}, 0};
-    int known = 0;
-    for (const std::string& cell : layout.header) {
+    const int known = known_columns(layout.header);
+    for (const std::string& cell : layout.header)
         layout.columns.push_back(column_named(cell));
-        known += layout.columns.back() ? 1 : 0;
-    }
     // One known name is a header only when the row holds nothing else.
     if (known >= 2 || known >= static_cast<int>(layout.header.size()))
         return layout;
@@ -332,6 +403,8 @@ read_result read_csv_contacts(text_lines& in, const contact_sink& take)
     int number = 0;
     std::string line;
     while (in.next(line)) {
+        if (in.number() == 1 && semicolon_header(to_utf8(line)))
+            rows.use_separator(';');
         // Each line on its own: UTF-8, or Windows-1252 where it is not valid UTF-8.
         if (!rows.add(to_utf8(line), in.number())) {
             if (!rows.error().empty())

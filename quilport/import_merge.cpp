@@ -42,10 +42,12 @@ std::size_t place_of(const std::string& key, const std::vector<std::string>& key
 }
 }  // namespace
 
-prepared_contact prepare_contact(const incoming_contact& in)
+prepared_contact prepare_contact(const incoming_contact& in, bool extras)
 {
     prepared_contact out{in.line, in.number, {}, in.problems};
-    out.rec = profile_of(in.values, out.problems);
+    contact_values values = in.values;
+    place_in_notes(values[f_notes], in.extras, extras, out.problems);
+    out.rec = profile_of(values, out.problems);
     return out;
 }
 

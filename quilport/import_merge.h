@@ -14,14 +14,15 @@ struct import_plan {
 };
 
 // An incoming contact made into its record as soon as it is read, so that an import holds
-// records, as the family does, and not the texts they came from.
+// records, as the family does, and not the texts they came from. Its extras go into the notes
+// where there is room, unless `extras` is false.
 struct prepared_contact {
     int line = 0;
     int number = 0;
     profile rec;
     std::vector<std::string> problems;  // the card's or row's own, then what profile_of reports
 };
-prepared_contact prepare_contact(const incoming_contact& in);
+prepared_contact prepare_contact(const incoming_contact& in, bool extras = true);
 
 // Places the incoming contacts among `existing` as the add form would: each goes before the
 // first contact of the family whose upper-cased company is equal or greater; the new ones that

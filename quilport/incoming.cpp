@@ -1,7 +1,7 @@
 #include "quilport/incoming.h"
 
 namespace {
-bool any_voice(phone_kind kind) { return kind != phone_kind::fax; }
+bool is_voice(phone_kind kind) { return kind != phone_kind::fax && kind != phone_kind::home_fax; }
 
 std::string joined(const std::vector<std::string>& parts)
 {
@@ -20,22 +20,38 @@ void take_phones(const std::vector<phone_candidate>& phones, incoming_contact& o
         if (!out.values[field].empty())
             return;
         for (std::size_t i = 0; i < phones.size(); ++i)
-            if (!used[i] && wanted(phones[i].kind)) {
+            if (!used[i] && wanted(phones[i])) {
                 out.values[field] = phones[i].number;
                 used[i] = true;
                 return;
             }
     };
+    auto voices_left = [&] {
+        std::size_t left = 0;
+        for (std::size_t i = 0; i < phones.size(); ++i)
+            left += !used[i] && is_voice(phones[i].kind) ? 1 : 0;
+        return left;
+    };
     auto is = [](phone_kind wanted) {
-        return [wanted](phone_kind kind) { return kind == wanted; };
+        return [wanted](const phone_candidate& p) { return p.kind == wanted; };
+    };
+    auto voice_but_home = [](const phone_candidate& p) {
+        return is_voice(p.kind) && p.kind != phone_kind::home;
     };
     take(f_fax, is(phone_kind::fax));
+    take(f_fax, is(phone_kind::home_fax));
     take(f_direct, is(phone_kind::direct));
+    if (voices_left() >= 2)
+        take(f_direct,
+             [&](const phone_candidate& p) { return p.preferred && voice_but_home(p); });
     take(f_phone, is(phone_kind::work));
     take(f_phone, is(phone_kind::other));
     take(f_direct, is(phone_kind::mobile));
-    take(f_phone, any_voice);
-    take(f_direct, any_voice);
+    take(f_phone, is(phone_kind::home));
+    take(f_phone, [](const phone_candidate& p) { return is_voice(p.kind); });
+    take(f_direct, voice_but_home);
+    if (voices_left() == 1)
+        take(f_direct, is(phone_kind::home));
     for (std::size_t i = 0; i < phones.size(); ++i)
         if (!used[i])
             out.problems.push_back(phones[i].label + " \"" + phones[i].number +
@@ -56,6 +72,9 @@ void take_address(const std::vector<address_candidate>& addresses, incoming_cont
         if (&a != chosen)
             out.problems.push_back(a.label + " \"" + joined({a.street, a.city, a.state, a.zip}) +
                                    "\" not brought in: a contact has one address");
+    for (const std::string& part : chosen->left_out)
+        out.problems.push_back(chosen->label + " " + part +
+                               " not brought in: a contact's address has no field for it");
     out.values[f_street] = chosen->street;
     out.values[f_city] = chosen->city;
     out.values[f_state] = chosen->state;

@@ -13,6 +13,7 @@ struct incoming_contact {
     int line = 0;    // the file's line where the card or row starts
     int number = 0;  // the card's or row's number, from 1
     contact_values values;
+    std::vector<notes_extra> extras;    // e-mail addresses, web pages, titles: for the notes
     std::vector<std::string> problems;  // what of the card or row found no place
 };
 
@@ -41,23 +42,27 @@ incoming_file read_whole_text(std::string_view text,
                               read_result (*reader)(text_lines&, const contact_sink&));
 
 // A phone number of a card or row, with what it says it is.
-enum class phone_kind { work, direct, mobile, fax, other };
+enum class phone_kind { work, direct, mobile, fax, home_fax, other, home };
 struct phone_candidate {
     std::string number;
     phone_kind kind;
-    std::string label;  // how the file names it, for the report
+    std::string label;       // how the file names it, for the report
+    bool preferred = false;  // marked as the one to call
 };
 
-// Fills the main phone, the direct line and the fax: the fax from the first fax number; the
-// direct line from the number marked as this program's direct line, else the first mobile; the
-// main phone from the first work number, else the first other one; a field still empty then
-// takes what is left. Numbers that find no field are reported.
+// Fills the main phone, the direct line and the fax. The fax: a work fax before a home one. The
+// direct line: the number marked as this program's direct line, else the one marked preferred
+// when another is left for the main phone, else the first mobile. The main phone: a work number,
+// else another that is no home number, else a home number. A field still empty then takes what
+// is left, the direct line a home number only when it is the only one left. Numbers that find no
+// field are reported.
 void take_phones(const std::vector<phone_candidate>& phones, incoming_contact& out);
 
 struct address_candidate {
     std::string street, city, state, zip;
     bool work = false;
     std::string label;
+    std::vector<std::string> left_out;  // parts the contact has no field for: "country \"USA\""
 };
 
 // Fills street, city, state and zip from the first work address, else the first address; the

@@ -86,6 +86,10 @@ bool text_lines::more()
         if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
             coding_ = head[0] == '\xFF' ? coding::utf16_little : coding::utf16_big;
             bytes.erase(0, 2);
+        } else if (head.size() >= 2 && (head[0] == '\0') != (head[1] == '\0')) {
+            // UTF-16 without its mark: a text file's first character is no NUL, so a NUL in
+            // either of the first two bytes is half of a UTF-16 unit of a Latin letter.
+            coding_ = head[1] == '\0' ? coding::utf16_little : coding::utf16_big;
         } else {
             coding_ = coding::utf8;
             if (head.substr(0, 3) == "\xEF\xBB\xBF")

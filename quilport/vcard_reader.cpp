@@ -206,7 +206,7 @@ std::vector<std::string> components(std::string_view value)
             char next = value[++i];
             if (next == 'n' || next == 'N')
                 parts.back() += '\n';
-            else if (next == '\\' || next == ',' || next == ';' || next == ':')
+            else if (next == '\\' || next == ',' || next == ';' || next == ':' || next == '"')
                 parts.back() += next;
             else
                 parts.back() += std::string{'\\', next};
@@ -250,15 +250,23 @@ std::string describe(const property& p)
 // The direct line is the number this program marks so; a mobile comes next for it.
 phone_kind kind_of(const property& p)
 {
+    bool home = has_type(p, "HOME") && !has_type(p, "WORK");
     if (has_type(p, "FAX"))
-        return phone_kind::fax;
+        return home ? phone_kind::home_fax : phone_kind::fax;
     if (p.group == "X-QUILLMAR-DIRECT" || find_param(p, "X-QUILLMAR-DIRECT"))
         return phone_kind::direct;
     if (has_type(p, "CELL"))
         return phone_kind::mobile;
-    if (has_type(p, "HOME") && !has_type(p, "WORK"))
-        return phone_kind::other;
+    if (home)
+        return phone_kind::home;
     return phone_kind::work;
+}
+
+// TYPE=PREF (2.1, 3.0) or PREF=1 (4.0).
+bool preferred(const property& p)
+{
+    const parameter* pref = find_param(p, "PREF");
+    return has_type(p, "PREF") || (pref && !pref->values.empty() && pref->values[0] == "1");
 }
 
 address_candidate address_of(const property& p)
@@ -276,7 +284,55 @@ address_candidate address_of(const property& p)
     a.zip = component(parts, 5);
     a.work = has_type(p, "WORK");
     a.label = describe(p);
+    if (std::string country = component(parts, 6); !trimmed(country).empty())
+        a.left_out.push_back("country \"" + trimmed(country) + "\"");
+    if (std::string box = component(parts, 0); !trimmed(box).empty() && a.street != box)
+        a.left_out.push_back("post office box \"" + trimmed(box) + "\"");
     return a;
+}
+
+// The properties contact_of reads; the values of all others (photos, sounds, keys) are not kept.
+bool is_read(const std::string& name)
+{
+    static const char* const names[] = {"ORG",
+                                        "EMAIL",
+                                        "URL",
+                                        "TITLE",
+                                        "FN",
+                                        "N",
+                                        "ADR",
+                                        "TEL",
+                                        "NOTE",
+                                        "BEGIN",
+                                        "END",
+                                        "X-QUILLMAR-INITIAL",
+                                        "X-QUILLMAR-WRITTEN",
+                                        "X-QUILLMAR-NEXT",
+                                        "X-QUILLMAR-LAST"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Properties that say nothing of the contact: the card's own frame, its maker and its revision,
+// this program's identifier, and the name the card shows for a company's card.
+bool is_silent(const std::string& name)
+{
+    static const char* const names[] = {"VERSION", "PRODID", "UID", "REV", "KIND", "X-ABSHOWAS"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// A short value, for the report of a property that is not brought in; binary and long values
+// are not kept (raw is empty then).
+std::string lost_value(const property& p)
+{
+    std::string value = is_binary(p) ? "" : trimmed(text_value(p));
+    return value.empty() || value.size() > 60 ? "" : " \"" + value + "\"";
+}
+
+const extra_kind* extra_of(const std::string& name)
+{
+    static const extra_kind email = extra_kind::email, web = extra_kind::web,
+                            title = extra_kind::title;
+    return name == "EMAIL" ? &email : name == "URL" ? &web : name == "TITLE" ? &title : nullptr;
 }
 
 incoming_contact contact_of(const card& c)
@@ -292,9 +348,23 @@ incoming_contact contact_of(const card& c)
                                                              {"X-QUILLMAR-WRITTEN", f_written},
                                                              {"X-QUILLMAR-NEXT", f_next},
                                                              {"X-QUILLMAR-LAST", f_last}};
+    bool have_org = false;
     for (const property& p : c.properties) {
-        if (p.name == "ORG" && org.empty()) {
-            org = component(components(decoded(p)), 0);
+        if (p.name == "ORG" && !have_org) {
+            have_org = true;
+            std::vector<std::string> units = components(decoded(p));
+            org = component(units, 0);
+            for (std::size_t i = 1; i < units.size(); ++i)
+                if (!trimmed(units[i]).empty())
+                    out.problems.push_back(describe(p) + " unit \"" + trimmed(units[i]) +
+                                           "\" not brought in: the company field holds the "
+                                           "first unit");
+        } else if (const extra_kind* kind = extra_of(p.name)) {
+            std::string value = trimmed(text_value(p));
+            if (upper(value.substr(0, 7)) == "MAILTO:")
+                value = value.substr(7);
+            if (!value.empty())
+                out.extras.push_back({*kind, value, describe(p)});
         } else if (p.name == "FN" && fn.empty()) {
             fn = trimmed_right(text_value(p));
         } else if (p.name == "N" && n.empty()) {
@@ -319,18 +389,22 @@ incoming_contact contact_of(const card& c)
                 }
             }
             if (!number.empty())
-                phones.push_back({number, kind_of(p), describe(p)});
+                phones.push_back({number, kind_of(p), describe(p), preferred(p)});
         } else if (p.name == "NOTE") {
             std::string note = text_value(p);
             if (!note.empty())
                 notes += (notes.empty() ? "" : "\n") + note;
         }
+        else if (!is_read(p.name) && !is_silent(p.name))
+            out.problems.push_back(describe(p) + lost_value(p) +
+                                   " not brought in: a contact has no field for it");
         for (const auto& [name, field] : dates)
             if (p.name == name)
                 out.values[field] = trimmed(text_value(p));
     }
     std::string from_n =
-        join_name({component(n, 3), component(n, 1), component(n, 2), component(n, 0)});
+        join_name({component(n, 3), component(n, 1), component(n, 2), component(n, 0),
+                   component(n, 4)});
     std::string person = fn.empty() ? from_n : fn;
     // A company's own card names the company again in FN; the person it is about, if any,
     // stands in N.
@@ -341,24 +415,6 @@ incoming_contact contact_of(const card& c)
     take_address(addresses, out);
     take_phones(phones, out);
     return out;
-}
-
-// The properties contact_of reads; the values of all others (photos, sounds, keys) are not kept.
-bool is_read(const std::string& name)
-{
-    static const char* const names[] = {"ORG",
-                                        "FN",
-                                        "N",
-                                        "ADR",
-                                        "TEL",
-                                        "NOTE",
-                                        "BEGIN",
-                                        "END",
-                                        "X-QUILLMAR-INITIAL",
-                                        "X-QUILLMAR-WRITTEN",
-                                        "X-QUILLMAR-NEXT",
-                                        "X-QUILLMAR-LAST"};
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 // Content lines unfolded as the physical lines come: a line that starts with a blank or a tab
@@ -480,7 +536,10 @@ read_result read_vcards(text_lines& in, const contact_sink& take)
             open.reset();
         } else if (!open) {
             return failed(line.line, "text outside a card");
-        } else if (is_read(p.name) && !binary) {
+        } else {
+            // What is not read is kept by its name only, to be reported.
+            if (!is_read(p.name) || binary)
+                p.raw = p.raw.size() <= 60 && !binary ? p.raw : "";
             open->bytes += p.raw.size();
             if (open->bytes > text_lines::longest_line)
                 return failed(open->c.line, "card " + std::to_string(open->c.number) +
@@ -492,8 +551,7 @@ read_result read_vcards(text_lines& in, const contact_sink& take)
         return failed(lines.error_line(), lines.error());
     if (open)
         return failed(open->c.line, "card " + std::to_string(open->c.number) + " has no END:VCARD");
-    if (cards == 0)
-        return failed(1, "no card (BEGIN:VCARD) in the file");
+    // An empty file is no damaged one: the import says of it what it says of an empty CSV.
     return {};
 }
 

@@ -42,7 +42,8 @@ std::string vcard_of(const profile& rec, const std::string& family)
     bool person = !v[f_contact].empty();
     put_content_line(out, "FN:" + escape_text(person ? v[f_contact] : v[f_company]));
     name_parts name = split_name(v[f_contact]);
-    put_content_line(out, "N:" + escape_text(name.last) + ";" + escape_text(name.first) + ";;;");
+    put_content_line(out, "N:" + escape_text(name.last) + ";" + escape_text(name.first) + ";;;" +
+                              escape_text(name.suffix));
     put(out, "ORG", escape_text(v[f_company]));
     if (!person)
         put_content_line(out, "X-ABShowAs:COMPANY");
@@ -53,6 +54,14 @@ std::string vcard_of(const profile& rec, const std::string& family)
     put(out, tel("TEL;TYPE=WORK,VOICE", v[f_phone]), escape_text(v[f_phone]));
     put(out, tel("X-QUILLMAR-DIRECT.TEL;TYPE=WORK,VOICE", v[f_direct]), escape_text(v[f_direct]));
     put(out, tel("TEL;TYPE=WORK,FAX", v[f_fax]), escape_text(v[f_fax]));
+    // The notes rows that hold what a contact has no field for go out as their own properties
+    // too; the note keeps them, so a card read back gives the same notes.
+    for (const notes_extra& extra : extras_in_notes(v[f_notes])) {
+        const char* property = extra.kind == extra_kind::email ? "EMAIL;TYPE=INTERNET"
+                               : extra.kind == extra_kind::web ? "URL"
+                                                               : "TITLE";
+        put(out, property, escape_text(extra.value));
+    }
     put(out, "NOTE", escape_text(v[f_notes]));
     for (std::size_t d = 0; d < 4; ++d)
         put(out, date_properties[d], escape_text(v[static_cast<field_index>(f_initial + d)]));

@@ -31,10 +31,20 @@ done
 # A family from a mail program's CSV, reported line by line, through the DOS path of drive C:.
 [ "$(status_of q import csv "$QUILPORT_FIXTURES/mail_program_windows1252.csv" \
       -d 'C:\QUILLMAR\DATA' -f clients)" = 1 ] || fail "import status"
-grep -q 'mail_program_windows1252.csv:3: row 2: phone cut to 14 characters' "$work/err" ||
+grep -q 'mail_program_windows1252.csv:3: row 2: phone "425-555-0133 ext. 42" has the extension 42' "$work/err" ||
   fail "report: $(cat "$work/err")"
 [ "$(stat -c %s "$data/clients.dat")" = 862 ] || fail "two contacts expected"
 [ "$(stat -c %s "$data/clients.lst")" = 104 ] || fail "two list lines expected"
+
+# An empty file of either kind gets the one answer, and changes nothing.
+for format in vcard csv; do
+  empty=empty.${format/vcard/vcf}
+  [ "$(status_of q import "$format" "$QUILPORT_FIXTURES/$empty" -d "$data" -f clients)" = 2 ] ||
+    fail "status of the empty $empty"
+  grep -q "$empty: no contact in the file; nothing was changed" "$work/err" ||
+    fail "empty $empty: $(cat "$work/err")"
+done
+[ "$(stat -c %s "$data/clients.dat")" = 862 ] || fail "an empty file changed the family"
 
 # Out as vCard and CSV, back into empty families: the same bytes.
 for format in vcard csv; do

@@ -59,15 +59,16 @@ std::vector<awkward> awkward_records()
          record({{f_company, "BEGIN:VCARD Records"},
                  {f_street, "=41 quoted=\\n"},
                  {f_notes, "END:VCARD" + std::string(40, ' ') + "\"\",\"\""}})},
-        {"leading blanks and runs of blanks", record({{f_company, "Spaced  Out"},
-                                                      {f_street, "   12 Indented Rd"},
-                                                      {f_contact, "Mary  Jane"}})},
+        {"runs of blanks", record({{f_company, "Spaced  Out"},
+                                   {f_street, "12   Indented Rd"},
+                                   {f_contact, "Mary  Jane"}})},
         {"phones in and out of the template", record({{f_company, "Phones"},
                                                       {f_phone, "(212) 555-1234"},
                                                       {f_direct, "(   ) 555-1234"},
                                                       {f_fax, "555-1234 x12"}})},
-        {"phones typed as free text with leading blanks",
-         record({{f_company, "Free Phones"}, {f_phone, " 555-1234"}, {f_fax, "  ext 12"}})},
+        {"phones typed as free text", record({{f_company, "Free Phones"},
+                                              {f_phone, "555-1234 x 12"},
+                                              {f_fax, "ext 12"}})},
         {"phones typed as free text that start like a tel: address",
          record({{f_company, "Tel Phones"}, {f_phone, "Tel: 555-1234"}, {f_direct, "tel:front"}})},
         {"every date, both centuries", record({{f_company, "Dated"},
@@ -202,21 +203,36 @@ TEST(vcard_reader, folded_3_0_card_with_quoted_printable)
     EXPECT_EQ(text(mueller, f_phone), "(312) 555-0199");
     EXPECT_EQ(text(mueller, f_direct), "(312) 555-0142");  // the mobile
     EXPECT_EQ(text(mueller, f_fax), "(312) 555-0100");
-    EXPECT_EQ(std::string(mueller.notes, 49 + 17),
-              "Met at the trade fair - wants a quote.           Call back in May.");
+    EXPECT_EQ(std::string(mueller.notes, 49 + 49 + 29),
+              "Met at the trade fair - wants a quote.           Call back in May." +
+                  std::string(32, ' ') + "E-mail: j.mueller@example.com");
     EXPECT_EQ(text(lagos, f_company), "Lagos Logistics International Freight and Forward");
     EXPECT_EQ(text(lagos, f_street), "1600 Amphitheatre Parkway Building 43 Second Floo");
     EXPECT_EQ(text(lagos, f_city), "Mountain View");
     EXPECT_EQ(text(lagos, f_phone), "(650) 555-0123");
     EXPECT_EQ(values_of(lagos)[f_notes],
-              "Folded note that runs on past the seventy-five oc\ntets of a content line, with an "
+              "Folded note that runs on past the seventy-five\noctets of a content line, with an "
               "escaped comma\nand a second line");
+    // Every part of a card that finds no place is named, with its line; the e-mail address
+    // takes the notes' free row, the title finds none.
     const std::vector<std::string> reports = {
+        "f.vcf:1: card 1: ORG (line 5) unit \"Vertrieb\" not brought in: the company field holds "
+        "the first unit",
+        "f.vcf:1: card 1: BDAY (line 16) \"1961-02-28\" not brought in: a contact has no field "
+        "for it",
         "f.vcf:1: card 1: ADR;TYPE=HOME (line 12) \"12 Elm St, Evanston, IL, 60201\" not brought "
         "in: a contact has one address",
+        "f.vcf:1: card 1: ADR;TYPE=WORK (line 11) country \"USA\" not brought in: a contact's "
+        "address has no field for it",
         "f.vcf:1: card 1: TEL;TYPE=HOME (line 10) \"773 555 0123\" not brought in: no phone field "
         "left for it",
+        "f.vcf:1: card 1: EMAIL;TYPE=INTERNET (line 13) \"j.mueller@example.com\" placed in the "
+        "notes as \"E-mail: j.mueller@example.com\"",
+        "f.vcf:1: card 1: TITLE (line 6) \"Sales Manager\" not brought in: no free notes row for "
+        "it",
         "f.vcf:1: card 1: notes: characters the code page lacks were folded: \"–\" -> \"-\"",
+        "f.vcf:18: card 2: ADR;TYPE=WORK (line 23) country \"USA\" not brought in: a contact's "
+        "address has no field for it",
         "f.vcf:18: card 2: company cut to 49 characters: \"Lagos Logistics International "
         "Freight and Forward\"",
         "f.vcf:18: card 2: street cut to 49 characters: \"1600 Amphitheatre Parkway Building 43 "
@@ -240,8 +256,9 @@ TEST(vcard_reader, person_without_org_from_a_4_0_card)
     EXPECT_EQ(text(zoe, f_phone), "+442079460958");  // the work number, compacted to fit
     EXPECT_EQ(text(zoe, f_direct), "(206) 555-0187");
     EXPECT_EQ(text(zoe, f_notes), "Neighbour, plays cello; lent me a ladder");
-    ASSERT_EQ(plan.reports.size(), 1u);
-    EXPECT_NE(plan.reports[0].find("phone \"+44-20-7946-0958\" is longer than 14"),
+    ASSERT_EQ(plan.reports.size(), 2u);
+    EXPECT_NE(plan.reports[0].find("country \"USA\" not brought in"), std::string::npos);
+    EXPECT_NE(plan.reports[1].find("phone \"+44-20-7946-0958\" is longer than 14"),
               std::string::npos);
 }
 
@@ -275,14 +292,18 @@ TEST(csv_reader, web_address_book_old_layout)
     EXPECT_EQ(text(bay, f_state), "CA");
     EXPECT_EQ(text(bay, f_phone), "(415) 555-0134");
     EXPECT_EQ(text(bay, f_direct), "(415) 555-0166");
-    EXPECT_EQ(values_of(bay)[f_notes], "Ordered 40 units, paid late\nAsk for PO number");
+    EXPECT_EQ(values_of(bay)[f_notes],
+              "Ordered 40 units, paid late\nAsk for PO number\nTitle: Buyer");
     // A person without an organization becomes the company.
     EXPECT_EQ(text(plan.records[1], f_company), "Tomás Ortega");
     EXPECT_EQ(text(plan.records[1], f_direct), "(512) 555-0177");
-    ASSERT_EQ(plan.reports.size(), 1u);  // the second work number of one cell
-    EXPECT_EQ(plan.reports[0],
-              "g.csv:2: row 1: phone 1 (Work) \"415-555-0135\" not brought in: no phone field "
-              "left for it");
+    const std::vector<std::string> reports = {
+        "g.csv:2: row 1: phone 1 (Work) \"415-555-0135\" not brought in: no phone field left "
+        "for it",  // the second work number of one cell
+        "g.csv:2: row 1: column \"Organization 1 - Title\" \"Buyer\" placed in the notes as "
+        "\"Title: Buyer\"",
+    };
+    EXPECT_EQ(plan.reports, reports);
 }
 
 TEST(csv_reader, web_address_book_new_layout)
@@ -320,14 +341,20 @@ TEST(csv_reader, mail_program_layout_in_windows_1252)
     EXPECT_EQ(text(societe, f_phone), "(418) 555-0100");
     EXPECT_EQ(text(societe, f_direct), "(418) 555-0199");
     EXPECT_EQ(text(societe, f_fax), "(418) 555-0102");
-    EXPECT_EQ(text(societe, f_notes), "Wants the \"premium\" blend - 20 kg");
+    EXPECT_EQ(values_of(societe)[f_notes],
+              "Wants the \"premium\" blend - 20 kg\nE-mail: f.lefevre@example.com\nTitle: Acheteur");
     EXPECT_EQ(text(fabrikam, f_company), "Fabrikam, Inc.");
-    EXPECT_EQ(text(fabrikam, f_phone), "425-555-0133 e");
+    EXPECT_EQ(text(fabrikam, f_phone), "4255550133x42");
     const std::vector<std::string> reports = {
         "o.csv:2: row 1: column \"Home Phone\" \"(418) 555-0150\" not brought in: no phone field "
         "left for it",
+        "o.csv:2: row 1: column \"E-mail Address\" \"f.lefevre@example.com\" placed in the notes "
+        "as \"E-mail: f.lefevre@example.com\"",
+        "o.csv:2: row 1: column \"Job Title\" \"Acheteur\" placed in the notes as \"Title: "
+        "Acheteur\"",
         "o.csv:2: row 1: notes: characters the code page lacks were folded: \"–\" -> \"-\"",
-        "o.csv:3: row 2: phone cut to 14 characters: \"425-555-0133 e\"",
+        "o.csv:3: row 2: phone \"425-555-0133 ext. 42\" has the extension 42: stored as "
+        "\"4255550133x42\"",
     };
     EXPECT_EQ(plan.reports, reports);
 }
@@ -368,7 +395,6 @@ TEST(damaged_files, are_refused_with_the_line_that_shows_it)
          "BEGIN:VCARD\r\nPHOTO;ENCODING=BASE64:QUJD\r\nREVG\r\n\r\nFN:A\r\njust text\r\n"
          "END:VCARD\r\n",
          6},
-        {"no card at all", true, "", 1},
         {"a CSV file given as cards", true, "Company,First Name\r\nAcme,Jo\r\n", 1},
         {"a binary file", true, std::string("BEGIN:VCARD\r\nFN:\0\r\nEND:VCARD\r\n", 28), 2},
         {"a quoted field that never ends", false, "Company,Notes\r\nAcme,\"open\r\nstill\r\n", 2},

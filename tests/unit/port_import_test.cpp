@@ -474,7 +474,7 @@ TEST_F(port_family, an_import_takes_memory_for_its_cards_not_for_the_file)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "the import ran out of memory";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the photo, which is not brought in, is reported";
     std::vector<profile> records;
     ASSERT_TRUE(read_contacts(paths, records));
     ASSERT_EQ(records.size(), 1u);

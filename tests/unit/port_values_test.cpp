@@ -94,10 +94,23 @@ TEST(notes, lines_start_rows_of_49_and_come_back_as_the_same_lines)
         {"first\nsecond", "first" + std::string(44, ' ') + "second", "first\nsecond"},
         {"first\n\nthird", "first" + std::string(93, ' ') + "third", "first\n\nthird"},
         {"first\r\nsecond\r\n\n", "first" + std::string(44, ' ') + "second", "first\nsecond"},
-        // A line of exactly 49 fills its row; the next line starts the next row.
-        {full + "\nnext", full + "next", full + "\nnext"},
-        // A longer line runs on into the next row and comes back as two lines.
-        {full + "yy", full + "yy", full + "\nyy"},
+        // A line of exactly 49 fills its row; the next line starts the next row. A full row
+        // that runs on is one line to the export, so the two come back as one.
+        {full + "\nnext", full + "next", full + "next"},
+        // A longer line is wrapped at its blanks; a word longer than a row runs on into the
+        // next, and comes back as the one line it was.
+        {full + "yy", full + "yy", full + "yy"},
+        {"Call back about the invoice; she prefers mornings before ten.",
+         "Call back about the invoice; she prefers mornings before ten.",
+         "Call back about the invoice; she prefers mornings before ten."},
+        {"Ring the front desk first, then ask for the warehouse manager",
+         "Ring the front desk first, then ask for the" + std::string(6, ' ') +
+             "warehouse manager",
+         "Ring the front desk first, then ask for the\nwarehouse manager"},
+        {"see https://example.com/a-very-long-path/that-has-no-blank/in-it ok",
+         "see" + std::string(46, ' ') + "https://example.com/a-very-long-path/that-has-no-b" +
+             "lank/in-it ok",
+         "see\nhttps://example.com/a-very-long-path/that-has-no-blank/in-it ok"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.note);
@@ -140,12 +153,33 @@ TEST(profile_of, reports_each_value_that_did_not_go_over_as_it_was)
          "initial \"1980-05-01\" is no date from 1994 to 2093: left blank"},
         {f_phone, "+44-20-7946-0958", "+442079460958",
          "phone \"+44-20-7946-0958\" is longer than 14 characters: stored as \"+442079460958\""},
-        {f_fax, "425-555-0133 ext. 42", "425-555-0133 e", "fax cut to 14 characters"},
+        // An extension keeps its digits after an "x"; the number loses its separators for it.
+        {f_fax, "425-555-0133 ext. 42", "4255550133x42",
+         "fax \"425-555-0133 ext. 42\" has the extension 42: stored as \"4255550133x42\""},
+        {f_phone, "212.555.0147 ext. 42", "2125550147x42",
+         "phone \"212.555.0147 ext. 42\" has the extension 42: stored as \"2125550147x42\""},
+        {f_phone, "555.0133 ext 7", "555.0133 ext 7", ""},
+        {f_phone, "555-0133   #   7", "555-0133 x7",
+         "phone \"555-0133   #   7\" has the extension 7: stored as \"555-0133 x7\""},
+        {f_direct, "+1 212 555 0147 #1234", "+12125550147x1",
+         "direct \"+1 212 555 0147 #1234\" has the extension 1234, and its digits too: their "
+         "first 14 kept: stored as \"+12125550147x1\""},
+        // Too long even without separators: the first 14 characters of its digits.
+        {f_phone, "+49 (0) 89 1234 5678 90", "+4908912345678",
+         "phone \"+49 (0) 89 1234 5678 90\" is longer than 14 characters, and its digits too: "
+         "their first 14 kept: stored as \"+4908912345678\""},
+        // A word that ends in x is no extension mark.
+        {f_phone, "Telex 12345", "Telex 12345", ""},
         {f_city, "Łódź", "Lódz",
          "city: characters the code page lacks were folded: \"Ł\" -> \"L\", \"ź\" -> \"z\""},
         {f_city, "Zürich", "Zürich", ""},
         {f_street, "12 Main St\nSuite 4", "12 Main St, Suite 4", ""},
-        {f_street, "   indented  ", "   indented", ""},
+        // Blanks and control characters around a value are none of it.
+        {f_street, "   indented  ", "indented", ""},
+        {f_company, "   Leading Blank Co\x01", "Leading Blank Co", ""},
+        {f_phone, " \t555 1234\r", "555 1234", ""},
+        {f_zip, " 94043", "94043", ""},
+        {f_next, " 2024-03-05 ", "03/05/24 Tue", ""},
         {f_contact, "tab\there", "tab here", ""},
         // A number that had to lose its separators to fit is stored as the template would
         // store it when typed so, and comes back as it is.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/entry_open.h"
 #include "platform/fault_retry.h"
 
 namespace {
@@ -71,6 +72,7 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
                        : (flags & O_ACCMODE) != O_RDONLY ? file_use::writing
                                                          : file_use::reading;
         bool made = false;
+        entry_refusal refusal = entry_refusal::none;
         // The name is looked up again on each retry: a directory put back
         // while the fault window was up may be spelt in another case.
         fd_ = with_fault_retry(use, [&] {
@@ -78,9 +80,14 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
             struct stat before {};
             made = (flags & O_CREAT) != 0 && lstat(path_.c_str(), &before) != 0;
             mode_t permissions = (flags & O_EXCL) != 0 ? 0600 : dos_new_file_bits;
-            return ::open(path_.c_str(), flags | O_CLOEXEC, permissions);
+            opened_entry opened = open_entry(path_, flags, permissions);
+            refusal = opened.refusal;
+            return opened.fd;
         });
-        error_ = fd_ >= 0 ? 0 : errno;
+        error_ = fd_ >= 0                                 ? 0
+                 : refusal == entry_refusal::not_plain    ? not_a_plain_file
+                 : refusal == entry_refusal::foreign_link ? another_users_link
+                                                          : errno;
         if (fd_ >= 0 && made && new_mode >= 0)
             fchmod(fd_, dos_new_file_mode(static_cast<unsigned>(new_mode)));
         return fd_ >= 0;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -460,6 +461,25 @@ dos_stamp dos_file::stamp()
 {
     struct stat info {};
     return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
+
+bool dos_file::is_own(const std::string& owner_of)
+{
+    struct stat info {
+    }, model{};
+    if (fd_ < 0 || fstat(fd_, &info) != 0)
+        return false;
+    return info.st_uid == geteuid() ||
+           (lstat(host_path(owner_of).c_str(), &model) == 0 && info.st_uid == model.st_uid);
+}
+
+std::string dos_file::owner_name()
+{
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0)
+        return "";
+    const passwd* user = getpwuid(info.st_uid);
+    return user != nullptr ? user->pw_name : std::to_string(info.st_uid);
 }
 
 dos_stamp dos_file_stamp(const std::string& dos_path)

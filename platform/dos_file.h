@@ -124,6 +124,12 @@ public:
     bool set_mode(int mode);
     // The stamp of the open file (exists is false when it cannot be had).
     dos_stamp stamp();
+    // Whether the open file belongs to this user or to the owner of the file `owner_of` (a
+    // family's contact file, whose owner's programs write its derived files); false when that
+    // cannot be told.
+    bool is_own(const std::string& owner_of);
+    // The login name of the open file's owner, or its number when it has none ("" unknown).
+    std::string owner_name();
 
 private:
     bool fill();

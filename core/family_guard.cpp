@@ -23,10 +23,12 @@ lock_state lock_family(file_lock& lock, const char* data_dir, const char* family
 
 journal_result settle_family(const char* data_dir, const char* family)
 {
-    for (const char* ending : {".dat", ".evn", ".jnl", ".bkc", ".bke"}) {
+    // Scratch copies a crash left: this user's own only, by their names; another user's are
+    // theirs, and a link of such a name is no copy.
+    for (const char* ending : {".dat", ".evn", ".jnl", ".bkc", ".bke", ".lst"}) {
         std::string stem = family_file_name("", family, ending);
-        for (const std::string& name : dos_find(data_dir, stem + ".qm-??????"))
-            dos_remove(std::string(data_dir) + name);
+        for (const std::string& name : dos_own_files(data_dir, stem + ".qm-??????"))
+            dos_remove_regular(data_dir, name);
     }
     return resolve_rename_journal(family_file_name(data_dir, family, ".jnl"),
                                   family_file_name(data_dir, family, ".dat"),

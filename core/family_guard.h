@@ -19,6 +19,8 @@ std::string family_file_name(const char* data_dir, const char* family, const cha
 // that every user who may write the family may lock it).
 lock_state lock_family(file_lock& lock, const char* data_dir, const char* family);
 
-// With the lock held: settles a rename a crash cut short, and removes what a crash left of the
-// family's files being replaced ("contacts.dat.qm-XXXXXX" and the like, the backups' too).
+// With the lock held: settles a rename a crash cut short (another user's journal is left alone,
+// journal_outcome::foreign), and removes what a crash left of the family's files being replaced
+// ("contacts.dat.qm-XXXXXX" and the like, the backups' and the list's too): this user's own
+// plain files of those names only.
 journal_result settle_family(const char* data_dir, const char* family);

@@ -180,6 +180,13 @@ journal_result resolve_rename_journal(const std::string& journal, const std::str
         dos_file in(journal, "rb");
         if (!in.is_open())
             return result;
+        if (!in.is_own(contact_file)) {
+            // Anyone may put a file of this name in a directory they share: what neither this
+            // user nor the family's owner wrote is no rename of theirs, and not theirs to remove.
+            result.outcome = journal_outcome::foreign;
+            result.owner = in.owner_name();
+            return result;
+        }
         // One byte more than either layout: a longer file is neither.
         char bytes[sizeof intent + 1];
         got = in.read(bytes, sizeof bytes);

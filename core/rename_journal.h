@@ -39,11 +39,13 @@ enum class journal_outcome {
     failed,    // the pending rename could not be settled (a file could not be read or written)
     unproven,  // the contact file holds neither record where the journal says: the events were
                // left as they are and the journal went
+    foreign,   // the journal is another user's: not read, left where it is (owner says whose)
 };
 
 struct journal_result {
     journal_outcome outcome = journal_outcome::none;
     std::string old_name, new_name;  // trimmed, for telling the user
+    std::string owner;               // foreign: whose journal it is
 };
 
 // Settles a pending rename by what the contact file holds.

@@ -98,6 +98,22 @@ std::vector<std::string> dos_find(const std::string& dos_dir, const std::string&
     return names;
 }
 
+std::vector<std::string> dos_own_files(const std::string& dos_dir, const std::string& pattern)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(host_path(dos_dir).c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            struct stat info {};
+            if (wildcard_match(pattern.c_str(), entry->d_name) &&
+                fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_uid == geteuid())
+                names.push_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    return names;
+}
+
 std::vector<std::string> dos_regular_files(const std::string& dos_dir)
 {
     std::vector<std::string> names;

@@ -24,6 +24,10 @@ std::vector<std::string> dos_regular_files(const std::string& dos_dir);
 // the file is gone.
 bool dos_remove_regular(const std::string& dos_dir, const std::string& name);
 
+// Names of the plain files of this user's own directly in `dos_dir` that match `pattern` (as
+// dos_find matches), links left out: what this user's programs may clear away as their own.
+std::vector<std::string> dos_own_files(const std::string& dos_dir, const std::string& pattern);
+
 // Names of the files in `dos_dir` that match `pattern` ("*.dat", "?" and "*" as in DOS, any
 // case), as the host spells them.
 std::vector<std::string> dos_find(const std::string& dos_dir, const std::string& pattern);

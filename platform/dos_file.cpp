@@ -7,12 +7,14 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/entry_open.h"
 #include "platform/fault_retry.h"
 
 namespace {
@@ -71,6 +73,7 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
                        : (flags & O_ACCMODE) != O_RDONLY ? file_use::writing
                                                          : file_use::reading;
         bool made = false;
+        entry_refusal refusal = entry_refusal::none;
         // The name is looked up again on each retry: a directory put back
         // while the fault window was up may be spelt in another case.
         fd_ = with_fault_retry(use, [&] {
@@ -78,9 +81,14 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
             struct stat before {};
             made = (flags & O_CREAT) != 0 && lstat(path_.c_str(), &before) != 0;
             mode_t permissions = (flags & O_EXCL) != 0 ? 0600 : dos_new_file_bits;
-            return ::open(path_.c_str(), flags | O_CLOEXEC, permissions);
+            opened_entry opened = open_entry(path_, flags, permissions);
+            refusal = opened.refusal;
+            return opened.fd;
         });
-        error_ = fd_ >= 0 ? 0 : errno;
+        error_ = fd_ >= 0                                 ? 0
+                 : refusal == entry_refusal::not_plain    ? not_a_plain_file
+                 : refusal == entry_refusal::foreign_link ? another_users_link
+                                                          : errno;
         if (fd_ >= 0 && made && new_mode >= 0)
             fchmod(fd_, dos_new_file_mode(static_cast<unsigned>(new_mode)));
         return fd_ >= 0;
@@ -453,6 +461,25 @@ dos_stamp dos_file::stamp()
 {
     struct stat info {};
     return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
+}
+
+bool dos_file::is_own(const std::string& owner_of)
+{
+    struct stat info {
+    }, model{};
+    if (fd_ < 0 || fstat(fd_, &info) != 0)
+        return false;
+    return info.st_uid == geteuid() ||
+           (lstat(host_path(owner_of).c_str(), &model) == 0 && info.st_uid == model.st_uid);
+}
+
+std::string dos_file::owner_name()
+{
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0)
+        return "";
+    const passwd* user = getpwuid(info.st_uid);
+    return user != nullptr ? user->pw_name : std::to_string(info.st_uid);
 }
 
 dos_stamp dos_file_stamp(const std::string& dos_path)

@@ -12,6 +12,9 @@
 // The error() of open_regular() when the name leads to something other than a plain file (a
 // device, a pipe, a socket, a directory). It is no errno value.
 constexpr int not_a_plain_file = -1000;
+// The error() of an open refused because the name is a symbolic link of another user's, which is
+// not followed (platform/entry_open.h). No errno value either.
+constexpr int another_users_link = -1001;
 
 // One version of a file, told apart cheaply: which file it is and its length and change times.
 // A file that is replaced, grown, cut or written to gets another stamp (on a file system with
@@ -32,7 +35,9 @@ constexpr unsigned dos_new_file_bits = 0666;
 // "wbx": a new file only, never made through a symbolic link, readable by its owner alone. In the
 // text modes ("r", "w") write() turns each "\n" into CR LF, as the DOS run-time did, and read()
 // and read_line() drop every carriage return; in the binary modes read_line() takes CR LF or LF
-// as a line end.
+// as a line end. Every open opens a plain file only, through the link rule of
+// platform/entry_open.h: a directory, FIFO, socket or device is refused (not_a_plain_file)
+// without waiting on it, and so is another user's symbolic link (another_users_link).
 class dos_file {
 public:
     dos_file() = default;
@@ -119,6 +124,12 @@ public:
     bool set_mode(int mode);
     // The stamp of the open file (exists is false when it cannot be had).
     dos_stamp stamp();
+    // Whether the open file belongs to this user or to the owner of the file `owner_of` (a
+    // family's contact file, whose owner's programs write its derived files); false when that
+    // cannot be told.
+    bool is_own(const std::string& owner_of);
+    // The login name of the open file's owner, or its number when it has none ("" unknown).
+    std::string owner_name();
 
 private:
     bool fill();

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/entry_open.h"
+
 namespace {
 bool same_file(const struct stat& a, const struct stat& b)
 {
@@ -46,7 +48,8 @@ write_target missing_file(const std::string& path, write_use use)
 {
     if (use == write_use::replace_whole)
         return {};
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC,
                     0644);
     struct stat opened {};
     if (fd < 0 || fstat(fd, &opened) != 0) {
@@ -73,13 +76,48 @@ write_target open_looked_at(int probe, const struct stat& info, write_use use, b
         return {};
     return reopen(probe, info, O_APPEND, wait, write_target_kind::file);
 }
+// A descriptor that only names the file: it opens no device, waits for no pipe's reader and
+// needs no permission on the file itself. The name's links are followed as the user named them,
+// except another user's link in a sticky directory (entry_open.h), which is refused (EACCES);
+// a link put there after the look is not followed either.
+int probe_named(const std::string& host_path)
+{
+    const std::size_t slash = host_path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+    const int dir_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0 || name.empty()) {
+        if (dir_fd >= 0)
+            ::close(dir_fd);
+        return ::open(host_path.c_str(), O_PATH | O_CLOEXEC);
+    }
+    struct stat entry {
+    }, parent{};
+    int probe = -1;
+    errno = EACCES;
+    if (fstatat(dir_fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        probe = ::openat(dir_fd, name.c_str(), O_PATH | O_CLOEXEC);
+    } else if (!S_ISLNK(entry.st_mode)) {
+        probe = ::openat(dir_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (probe >= 0 && (fstat(probe, &entry) != 0 || S_ISLNK(entry.st_mode))) {
+            ::close(probe);
+            probe = -1;
+            errno = EACCES;
+        }
+    } else if (fstat(dir_fd, &parent) == 0 &&
+               ((parent.st_mode & S_ISVTX) == 0 || link_may_be_followed(entry, parent))) {
+        probe = ::openat(dir_fd, name.c_str(), O_PATH | O_CLOEXEC);
+    }
+    const int error = errno;
+    ::close(dir_fd);
+    errno = error;
+    return probe;
+}
 }  // namespace
 
 write_target open_write_target(const std::string& host_path, write_use use, bool wait)
 {
-    // A descriptor that only names the file: it opens no device, waits for no pipe's reader and
-    // needs no permission on the file itself.
-    int probe = ::open(host_path.c_str(), O_PATH | O_CLOEXEC);
+    int probe = probe_named(host_path);
     if (probe < 0)
         return errno == ENOENT ? missing_file(host_path, use)
                                : write_target{write_target_kind::file, -1, errno};

@@ -116,9 +116,15 @@ family_lock::family_lock(const family_paths& paths, bool take)
             return;
         }
     }
-    if (settle_family(dir, name).outcome == journal_outcome::failed) {
+    const journal_result journal = settle_family(dir, name);
+    if (journal.outcome == journal_outcome::failed) {
         why_ =
             "a rename in family " + paths.family + " that a crash cut short could not be finished";
+        return;
+    }
+    if (journal.outcome == journal_outcome::foreign) {
+        why_ = "the rename journal of family " + paths.family + " belongs to " + journal.owner +
+               ", and is left alone";
         return;
     }
     held_ = true;

@@ -30,6 +30,13 @@ constexpr rename_words rename_texts[] = {
 
 void rename_notice(const journal_result& journal)
 {
+    if (journal.outcome == journal_outcome::foreign) {
+        const std::string lines[] = {
+            "The rename journal " + family_label(family) + ".JNL belongs to " + journal.owner + ":",
+            "it is left alone, and the family is opened read-only."};
+        family_notice(lines, 2);
+        return;
+    }
     const rename_words* words = &rename_texts[3];
     for (const rename_words& candidate : rename_texts)
         if (candidate.outcome == journal.outcome)

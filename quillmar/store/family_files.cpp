@@ -168,6 +168,12 @@ family_opening open_family(const char* name)
     list_stale = 1;
     if (!result.read_only)
         result.journal = settle_family(data_dir, family);
+    if (result.journal.outcome == journal_outcome::foreign) {
+        // Every rename would stop at that journal; nothing is changed beside it.
+        result.read_only = true;
+        family_read_only = 1;
+        family_lock.release();
+    }
     if (result.journal.outcome == journal_outcome::finished)
         event_total = find_event_total();
     return result;

@@ -39,6 +39,17 @@ std::string event_bytes(const std::vector<std::pair<std::string, std::string>>& 
     return bytes_of(records);
 }
 
+// A journal of names only, as the program once wrote it: the old name, NUL, the new name, NUL.
+std::string names_journal(std::string old_name, std::string new_name)
+{
+    std::string intent(100, '\0');
+    old_name.resize(49, ' ');
+    new_name.resize(49, ' ');
+    intent.replace(0, 49, old_name);
+    intent.replace(50, 49, new_name);
+    return intent;
+}
+
 class family_files_test : public contact_family {
 protected:
     void TearDown() override
@@ -231,13 +242,48 @@ TEST_F(family_files_test, what_a_crash_left_of_any_replacement_goes_at_the_next_
 {
     given(std::vector<std::string>{"Able"});
     for (const char* name : {"contacts.dat", "contacts.evn", "contacts.jnl", "contacts.bkc",
-                             "contacts.bke", "work.bkc"}) {
+                             "contacts.bke", "contacts.lst", "work.bkc"}) {
         SCOPED_TRACE(name);
         const std::string leftover = std::string("quillmar/data/") + name + ".qm-Ab12Cd";
         drive.write(leftover, std::string(1000, 'x'));
         ASSERT_TRUE(open_family("contacts").opened);
         EXPECT_EQ(fs::exists(drive.path(leftover)), std::string(name) == "work.bkc");
     }
+}
+
+// In a data directory everyone may write (sticky, 1777), another user's files of the family's
+// scratch names are theirs: left where they are, and a link of such a name is no copy either.
+// Another user's journal is not read as a rename: the family opens read-only, the journal stays.
+TEST_F(family_files_test, another_users_journal_and_scratch_copies_are_left_alone)
+{
+    given(std::vector<std::string>{"Acme", "Bell"});
+    drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
+    const fs::path data = drive.path("quillmar/data");
+    for (const fs::path& on_the_way : {data.parent_path().parent_path(), data.parent_path()})
+        chmod(on_the_way.c_str(), 0755);
+    chmod(data.c_str(), 01777);
+    const std::string mine = "quillmar/data/contacts.lst.qm-Mine01";
+    drive.write(mine, "x");
+    drive.write("elsewhere", "my own file");
+    fs::create_symlink(drive.path("elsewhere"), data / "contacts.dat.qm-Link01");
+    const std::string intent = names_journal("Acme", "Bell");
+    ordinary_run planting = as_ordinary_user([&] {
+        drive.write(journal_path, intent);
+        drive.write("quillmar/data/contacts.dat.qm-Their1", "theirs");
+    });
+    if (planting == ordinary_run::no_user || geteuid() != 0)
+        GTEST_SKIP() << "needs root and nobody: one user's family, the other user's files";
+    ASSERT_EQ(planting, ordinary_run::passed);
+    family_opening opened = open_family("contacts");
+    EXPECT_EQ(opened.journal.outcome, journal_outcome::foreign);
+    EXPECT_EQ(opened.journal.owner, "nobody");
+    EXPECT_TRUE(opened.read_only);
+    EXPECT_EQ(event_companies(), (names{"Acme", "Bell"}));
+    EXPECT_EQ(drive.read(journal_path), intent);
+    EXPECT_FALSE(fs::exists(drive.path(mine))) << "this user's own copy goes";
+    EXPECT_EQ(drive.read("quillmar/data/contacts.dat.qm-Their1"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(data / "contacts.dat.qm-Link01"));
+    EXPECT_EQ(drive.read("elsewhere"), "my own file");
 }
 
 // A symlink planted at the journal's name is no rename this program began: the file it points to
@@ -247,12 +293,7 @@ TEST_F(family_files_test, a_planted_journal_link_is_not_followed)
 {
     given(std::vector<std::string>{"Acme", "Bell"});
     drive.write(event_path, event_bytes({{"Acme", "first"}, {"Bell", "x"}}));
-    std::string intent(100, '\0');
-    std::string old_name = "Acme", new_name = "Bell";
-    old_name.resize(49, ' ');
-    new_name.resize(49, ' ');
-    intent.replace(0, 49, old_name);
-    intent.replace(50, 49, new_name);
+    const std::string intent = names_journal("Acme", "Bell");
     drive.write("elsewhere", intent);
     fs::create_symlink(drive.path("elsewhere"), drive.path(journal_path));
     family_opening opened = open_family("contacts");
@@ -297,14 +338,14 @@ TEST_F(family_files_test, a_new_lock_file_takes_the_mode_of_the_contact_file)
         unsigned lock_mode;
     };
     const row rows[] = {
-        {0660, 002, 0660}, {0660, 022, 0640}, {0600, 022, 0600}, {0640, 022, 0640},
-        {0664, 022, 0644}, {0664, 077, 0600}, {0440, 022, 0640}, {0, 022, 0644},
-        {0, 077, 0600},
+        {0660, 002, 0660}, {0660, 022, 0640}, {0600, 022, 0600},
+        {0640, 022, 0640}, {0664, 022, 0644}, {0664, 077, 0600},
+        {0440, 022, 0640}, {0, 022, 0644},    {0, 077, 0600},
     };
     const fs::path lock = drive.path("quillmar/data/contacts.lck");
     for (const row& r : rows) {
-        SCOPED_TRACE(::testing::Message() << "contact file " << std::oct << r.contact_mode
-                                          << ", umask " << r.mask);
+        SCOPED_TRACE(::testing::Message()
+                     << "contact file " << std::oct << r.contact_mode << ", umask " << r.mask);
         family_lock.release();
         fs::remove(lock);
         given(r.contact_mode != 0 ? std::vector<std::string>{"Able"} : std::vector<std::string>{});

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/console.h"
@@ -163,14 +165,24 @@ TEST_F(files_test, a_full_disk_asks_and_ignore_reports_the_failure)
         std::size_t questions;
     };
     const row rows[] = {{{0}, 1}, {{1, 1, 0}, 3}};
+    // A file that may not grow stands for the full disk (/dev/full is a device, which no open
+    // takes as a file): each write fails with EFBIG, a fault as ENOSPC is.
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
     for (const row& r : rows) {
         answers = r.answers;
         asked.clear();
-        dos_file full("/dev/full", "wb");
+        dos_file full((root / "full.dat").string(), "wb");
         ASSERT_TRUE(full.is_open());
+        struct rlimit none = before;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
         EXPECT_FALSE(full.write("record", 6)) << "the failure reaches the caller";
+        setrlimit(RLIMIT_FSIZE, &before);
         EXPECT_EQ(asked.size(), r.questions);
     }
+    std::signal(SIGXFSZ, old_handler);
 }
 
 namespace {

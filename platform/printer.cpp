@@ -164,9 +164,10 @@ std::string lp_text::convert(std::string_view cp437)
 
 void set_printer_wait(int milliseconds) { printer_wait_ms = milliseconds; }
 
-void printer_stream::open()
+void printer_stream::open(const printer_paper& paper)
 {
     reset();
+    paper_ = paper;
     // A command that stops reading must give a failed write, not end the program.
     signal(SIGPIPE, SIG_IGN);
     target_ = current_printer_target();

@@ -23,13 +23,21 @@
 #include <sys/types.h>
 
 struct printer_target {
-    enum class kind { file, command, lp };
+    enum class kind { file, command, lp, pdf };
     kind how = kind::file;
     std::string where;  // the file, or the shell command
 };
 
 // Where a job started now goes.
 printer_target current_printer_target();
+
+// The paper a job is meant for: sheets of `lines` lines at 6 lines per inch, an envelope, or
+// label stock of `lines` lines a label. Only a PDF is laid out by it; a printer has its paper.
+struct printer_paper {
+    enum class kind { sheet, envelope, label };
+    kind what = kind::sheet;
+    int lines = 66;
+};
 
 // The CUPS text filter reads UTF-8 only and takes the CR of a "LF CR" pair (a text's "\n\r")
 // for one more line: code page 437 becomes UTF-8 and that CR is dropped. Form feeds and the CR
@@ -56,8 +64,12 @@ public:
 
     // Starts a job with the carriage return of the old stream's open. Nothing reaches the
     // target before the first line feed.
-    void open();
+    void open(const printer_paper& paper = {});
     bool is_open() const { return open_; }
+    // True when each job comes out on sheets of its own (lp, a command, a PDF), so that it
+    // starts at the top of a sheet; false for a file or a device, one continuous paper on which
+    // each job goes on where the last one stopped.
+    bool starts_on_fresh_sheet() const { return target_.how != printer_target::kind::file; }
     void write(std::string_view text);
     void put(int ch);
     int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -78,6 +90,7 @@ private:
     bool open_ = false;
     bool given_up_ = false;  // the user gave up the job's last line: its end asks nothing more
     printer_target target_;
+    printer_paper paper_;
     lp_text converter_;
     std::string pending_;  // the line being written, up to its line feed
     std::string sent_;     // what the job's command has been given, for a new command

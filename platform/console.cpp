@@ -144,6 +144,19 @@ void restore_rect(int left, int top, int right, int bottom, const void* src)
             put_cell(col, row, in[0], in[1]);
 }
 
+namespace {
+void present_to(backend& screen)
+{
+    screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
+}
+}  // namespace
+
+void show_screen()
+{
+    if (backend_chosen())
+        present_to(current_backend());
+}
+
 int get_key()
 {
     if (pending_scan >= 0) {
@@ -152,7 +165,7 @@ int get_key()
         return scan;
     }
     backend& screen = current_backend();
-    screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
+    present_to(screen);
     dos_screen_drawn();  // what a file change left for later, now that the screen is shown
     key_event key = screen.read_key();
     if (key.code == 0)
@@ -173,7 +186,7 @@ bool wait_for_key(int ms)
     if (pending_scan >= 0)
         return true;
     backend& screen = current_backend();
-    screen.present(video_memory(), state.winleft + state.curx - 1, state.wintop + state.cury - 1);
+    present_to(screen);
     return screen.wait_for_key(ms);
 }
 

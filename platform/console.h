@@ -48,5 +48,10 @@ bool key_waiting();
 // Shows the screen and waits up to `ms` milliseconds for a key; true as soon as one is waiting.
 bool wait_for_key(int ms);
 
+// Shows the screen as it is now. The terminal is otherwise brought up to date only when a key is
+// read: work that can keep the program from reading one (a printer being waited for) shows
+// first what it has drawn, and the keys typed meanwhile stay in the type-ahead.
+void show_screen();
+
 // Whole screen text window, attribute 7, cursor home, no key half read: a program's start.
 void reset_console();

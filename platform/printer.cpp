@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/fault.h"
 #include "platform/write_target.h"
@@ -279,6 +280,7 @@ int printer_stream::send(std::string_view bytes, std::size_t& done, int wait_ms)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
+            show_screen();  // the printer is waited for: what the report drew stays in view
             pollfd ready{fd_, POLLOUT, 0};
             int got = poll(&ready, 1, wait_ms);
             if (got < 0 && errno != EINTR)
@@ -294,6 +296,9 @@ int printer_stream::send(std::string_view bytes, std::size_t& done, int wait_ms)
 
 int printer_stream::start_job()
 {
+    // Whatever the report has drawn ("Printing ...") is on the terminal before its job starts:
+    // a target may be slow to open or to take the job, and no key is read meanwhile.
+    show_screen();
     if (!to_command()) {
         // A file is appended to, a device or a pipe written into as it is: never a file
         // renamed over it. A pipe with no reader is a fault now, not a screen that hangs.
@@ -340,6 +345,7 @@ void printer_stream::finish_job()
             return;
         int status = 0;
         bool ended = false;
+        show_screen();
         for (;;) {
             ended = wait_child(pid_, given_up_ ? 0 : printer_wait_ms, status);
             if (ended || given_up_ ||

@@ -6,6 +6,9 @@
 //   - a file path: the bytes are appended to a file, and written into a device, a pipe or a
 //     terminal as it is (platform/write_target.h), never by a file put in its place;
 //   - "|command": the bytes are the standard input of /bin/sh -c command, one process per job;
+//   - a file path ending in ".pdf": each job is laid on PDF pages (platform/pdf_pages.h) in a
+//     new file beside it, numbered from 1 (reports.pdf gives reports-1.pdf, reports-2.pdf, ...),
+//     never one that is there already;
 //   - not set: `lp -s` when lp is on the PATH, with the page geometry of a line printer and the
 //     text made fit for the CUPS text filter (lp_text below), else the file prn.txt in the home
 //     directory.
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,8 +61,8 @@ void set_printer_wait(int milliseconds);
 
 class printer_stream {
 public:
-    printer_stream() = default;
-    ~printer_stream() { reset(); }
+    printer_stream();
+    ~printer_stream();
     printer_stream(const printer_stream&) = delete;
     printer_stream& operator=(const printer_stream&) = delete;
 
@@ -82,10 +86,17 @@ public:
 private:
     void hand(std::string_view line);
     int send(std::string_view bytes, std::size_t& done, int wait_ms);
+    int write_out(std::string_view bytes, std::size_t& done, int wait_ms);
     int start_job();
+    int start_pdf();
     void drop_job();
     void finish_job();
-    bool to_command() const { return target_.how != printer_target::kind::file; }
+    void finish_pdf();
+    bool to_command() const
+    {
+        return target_.how == printer_target::kind::command ||
+               target_.how == printer_target::kind::lp;
+    }
 
     bool open_ = false;
     bool given_up_ = false;  // the user gave up the job's last line: its end asks nothing more
@@ -96,4 +107,6 @@ private:
     std::string sent_;     // what the job's command has been given, for a new command
     int fd_ = -1;          // the file, or the command's standard input
     pid_t pid_ = -1;       // the command
+    std::unique_ptr<class pdf_pages> pdf_;  // the pages of a PDF job, written out at its end
+    std::string pdf_path_;                  // the job's own PDF file
 };

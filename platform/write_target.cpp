@@ -77,6 +77,11 @@ write_target open_looked_at(int probe, const struct stat& info, write_use use, b
 
 write_target open_write_target(const std::string& host_path, write_use use, bool wait)
 {
+    if (use == write_use::create_new) {
+        int fd = ::open(host_path.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        return {write_target_kind::file, fd, fd < 0 ? errno : 0};
+    }
     // A descriptor that only names the file: it opens no device, waits for no pipe's reader and
     // needs no permission on the file itself.
     int probe = ::open(host_path.c_str(), O_PATH | O_CLOEXEC);

@@ -1,7 +1,6 @@
 // The PDF target: each report as a PDF file of its own beside the name QUILLMAR_PRN gives, read
 // back as a user would see it, through poppler's pdfinfo (pages and their sizes) and pdftotext
 // (the text, and with -bbox where each word stands).
-#include <cstdio>
 #include <regex>
 #include <sstream>
 
@@ -11,22 +10,9 @@
 #include "quillmar/print/envelope.h"
 #include "quillmar/print/labels.h"
 #include "tests/screen/print_fixture.h"
+#include "tests/unit/command_output.h"
 
 namespace {
-// What a command writes on its standard output.
-std::string output_of(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 struct page_size {
     double width, height;  // in points
 };

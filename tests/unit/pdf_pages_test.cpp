@@ -4,13 +4,14 @@
 // to print make no file.
 #include "platform/pdf_pages.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "tests/unit/command_output.h"
 
 namespace {
 std::string lines(int count, const std::string& text)
@@ -30,13 +31,7 @@ int pages_of(const std::string& file)
         return -1;
     close(fd);
     std::ofstream(name, std::ios::binary) << file;
-    std::string info;
-    if (FILE* pipe = popen(("pdfinfo '" + std::string(name) + "' 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            info.append(buffer, n);
-        pclose(pipe);
-    }
+    std::string info = output_of("pdfinfo '" + std::string(name) + "' 2>&1");
     std::filesystem::remove(name);
     std::smatch found;
     return std::regex_search(info, found, std::regex(R"(Pages: +(\d+))")) ? std::stoi(found[1])

@@ -14,3 +14,5 @@ backend& current_backend()
 }
 
 void set_backend(backend* screen) { active = screen; }
+
+bool backend_chosen() { return active != nullptr; }

@@ -37,3 +37,5 @@ public:
 
 backend& current_backend();
 void set_backend(backend* screen);
+// False before a program has chosen its screen (a tool, a test of the platform alone).
+bool backend_chosen();

@@ -150,6 +150,12 @@ void restore_rect(int left, int top, int right, int bottom, const void* src)
             put_cell(col, row, in[0], in[1]);
 }
 
+void show_screen()
+{
+    if (backend_chosen())
+        present_screen();
+}
+
 int get_key()
 {
     if (pending_scan >= 0) {

@@ -50,5 +50,10 @@ bool wait_for_key(int ms);
 // Shows the video memory and the cursor as the program ends: the screen it leaves behind.
 void show_last_screen();
 
+// Shows the screen as it is now. The terminal is otherwise brought up to date only when a key is
+// read: work that can keep the program from reading one (a printer being waited for) shows
+// first what it has drawn, and the keys typed meanwhile stay in the type-ahead.
+void show_screen();
+
 // Whole screen text window, attribute 7, cursor home, no key half read: a program's start.
 void reset_console();

@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/fault.h"
+#include "platform/pdf_pages.h"
 #include "platform/write_target.h"
 
 extern char** environ;
@@ -123,6 +126,29 @@ int spawn(const printer_target& target, int input, pid_t& pid)
     ::close(log);
     return error;
 }
+
+bool names_pdf(std::string_view path)
+{
+    if (path.size() <= 4)
+        return false;
+    std::string ending(path.substr(path.size() - 4));
+    for (char& ch : ending)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ending == ".pdf";
+}
+
+// A new file beside `named` for one job: its name with -1, -2, ... before the ending, the first
+// that nobody has taken. It is made afresh, so no file that is there is ever written over.
+write_target open_numbered_pdf(const std::string& named, std::string& path)
+{
+    const std::string stem = named.substr(0, named.size() - 4), ending = named.substr(stem.size());
+    write_target file{write_target_kind::file, -1, EEXIST};
+    for (int n = 1; n <= 99999 && file.error == EEXIST; ++n) {
+        path = stem + "-" + std::to_string(n) + ending;
+        file = open_write_target(path, write_use::create_new, false);
+    }
+    return file;
+}
 }  // namespace
 
 printer_target current_printer_target()
@@ -130,6 +156,8 @@ printer_target current_printer_target()
     const char* setting = std::getenv("QUILLMAR_PRN");
     if (setting != nullptr && setting[0] == '|')
         return {printer_target::kind::command, setting + 1};
+    if (setting != nullptr && names_pdf(setting))
+        return {printer_target::kind::pdf, setting};
     if (setting != nullptr && setting[0] != '\0')
         return {printer_target::kind::file, setting};
     if (lp_on_path())
@@ -164,9 +192,13 @@ std::string lp_text::convert(std::string_view cp437)
 
 void set_printer_wait(int milliseconds) { printer_wait_ms = milliseconds; }
 
-void printer_stream::open()
+printer_stream::printer_stream() = default;
+printer_stream::~printer_stream() { reset(); }
+
+void printer_stream::open(const printer_paper& paper)
 {
     reset();
+    paper_ = paper;
     // A command that stops reading must give a failed write, not end the program.
     signal(SIGPIPE, SIG_IGN);
     target_ = current_printer_target();
@@ -269,6 +301,17 @@ int printer_stream::send(std::string_view bytes, std::size_t& done, int wait_ms)
         if (int error = send(sent_, history, wait_ms))
             return error;
     }
+    if (pdf_) {
+        pdf_->add(bytes.substr(done));
+        done = bytes.size();
+        return 0;
+    }
+    return write_out(bytes, done, wait_ms);
+}
+
+// Writes bytes[done..] to the open file or command; 0 or an errno.
+int printer_stream::write_out(std::string_view bytes, std::size_t& done, int wait_ms)
+{
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
@@ -278,6 +321,7 @@ int printer_stream::send(std::string_view bytes, std::size_t& done, int wait_ms)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
+            show_screen();  // the printer is waited for: what the report drew stays in view
             pollfd ready{fd_, POLLOUT, 0};
             int got = poll(&ready, 1, wait_ms);
             if (got < 0 && errno != EINTR)
@@ -293,6 +337,11 @@ int printer_stream::send(std::string_view bytes, std::size_t& done, int wait_ms)
 
 int printer_stream::start_job()
 {
+    // Whatever the report has drawn ("Printing ...") is on the terminal before its job starts:
+    // a target may be slow to open or to take the job, and no key is read meanwhile.
+    show_screen();
+    if (target_.how == printer_target::kind::pdf)
+        return start_pdf();
     if (!to_command()) {
         // A file is appended to, a device or a pipe written into as it is: never a file
         // renamed over it. A pipe with no reader is a fault now, not a screen that hangs.
@@ -317,8 +366,39 @@ int printer_stream::start_job()
     return 0;
 }
 
+int printer_stream::start_pdf()
+{
+    write_target file = open_numbered_pdf(target_.where, pdf_path_);
+    fd_ = file.fd;
+    if (fd_ >= 0)
+        pdf_ = std::make_unique<pdf_pages>(paper_);
+    return file.error;
+}
+
+// The job's pages go into its file at its end; a job that printed nothing leaves no file. A
+// write that fails asks, and retry writes the rest.
+void printer_stream::finish_pdf()
+{
+    std::string file = pdf_->finish();
+    pdf_.reset();
+    if (file.empty()) {
+        ::unlink(pdf_path_.c_str());
+        return;
+    }
+    std::size_t done = 0;
+    for (;;) {
+        int error = write_out(file, done, printer_wait_ms);
+        if (error == 0 || report_fault(fault_device::printer, error) != fault_answer::retry)
+            return;
+    }
+}
+
 void printer_stream::drop_job()
 {
+    if (pdf_) {  // a PDF job given up leaves no empty file behind
+        pdf_.reset();
+        ::unlink(pdf_path_.c_str());
+    }
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -332,6 +412,8 @@ void printer_stream::drop_job()
 // again, or sends the whole job to a new command; ignore ends it and drops the job.
 void printer_stream::finish_job()
 {
+    if (pdf_)
+        finish_pdf();
     while (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -339,6 +421,7 @@ void printer_stream::finish_job()
             return;
         int status = 0;
         bool ended = false;
+        show_screen();
         for (;;) {
             ended = wait_child(pid_, given_up_ ? 0 : printer_wait_ms, status);
             if (ended || given_up_ ||
@@ -384,4 +467,5 @@ void printer_stream::reset()
     pending_.clear();
     sent_.clear();
     converter_ = lp_text{};
+    pdf_.reset();
 }

@@ -117,6 +117,12 @@ int probe_named(const std::string& host_path)
 
 write_target open_write_target(const std::string& host_path, write_use use, bool wait)
 {
+    if (use == write_use::create_new) {
+        // O_EXCL makes the file or fails, a link at the name included: nothing is written over.
+        int fd = ::open(host_path.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        return {write_target_kind::file, fd, fd < 0 ? errno : 0};
+    }
     int probe = probe_named(host_path);
     if (probe < 0)
         return errno == ENOENT ? missing_file(host_path, use)

@@ -26,6 +26,7 @@ enum class write_target_kind { file, directory, stream };
 enum class write_use {
     replace_whole,  // a file is left closed, for its writer to replace
     append,         // a file is opened (made 0644 when missing) to append to
+    create_new,     // a new file is made (0644); a name that is taken gives EEXIST, even a link
 };
 
 struct write_target {

@@ -16,6 +16,8 @@ void print_body(const std::string& margin)
     printing::line = static_cast<int16_t>(printing::line + 3);
     for (uint32_t k = 1; k <= total; ++k) {
         load_record(k);
+        if (!begin_line())
+            return;
         printing::printer.printf("\n\r%s%s", margin.c_str(), as_printed(record.company).c_str());
         if (record.next[0] != ' ')
             printing::printer.printf("Next: %s", as_printed(record.next).c_str());

@@ -275,11 +275,15 @@ bool print_field(const sheet_field& field, const std::string& margin)
     const char* stored = reinterpret_cast<const char*>(&record) + field.offset;
     std::string text = as_printed(stored, field.size);
     if (field.flag != &permission::notes) {
+        if (!begin_line())
+            return false;
         printing::printer.printf("\n\r%s%s%s", margin.c_str(), field.label, text.c_str());
         return count_lines(1);
     }
     text.resize(3 * notes_piece, ' ');
     for (int piece = 0; piece < 3; ++piece) {
+        if (!begin_line())
+            return false;
         printing::printer.printf(
             "\n\r%s%s%s", margin.c_str(), piece == 0 ? field.label : "         ",
             text.substr(static_cast<std::size_t>(piece * notes_piece), notes_piece).c_str());
@@ -287,6 +291,18 @@ bool print_field(const sheet_field& field, const std::string& margin)
             return false;
     }
     return true;
+}
+// The blank line after a sheet, which parts it from the next and is a line of the page. A sheet
+// that has just filled its page is parted by the page break: a blank line at the top of the
+// next page, or on a sheet of its own at the end of a job, would part nothing.
+bool part_sheets(int lines_per_record)
+{
+    bool page_filled = lines_per_record > 0 &&
+                       (printing::line == 1 || printing::line >= end_of_page());
+    if (page_filled)
+        return true;
+    printing::printer.write("\n");
+    return count_lines(1);
 }
 }  // namespace
 
@@ -305,18 +321,21 @@ bool print_record(uint32_t num)
     for (const sheet_field& field : sheet_fields)
         if (ok.*field.flag == 1)
             lines_per_record += field.flag == &permission::notes ? 3 : 1;
-    if (split_records_over_pages == 0 && printing::line + lines_per_record > end_of_page() &&
+    // The blank line after the sheet is a line of the page too: a sheet kept together keeps
+    // it on its page, unless the sheet alone fills a page body from its top.
+    int kept_together = lines_per_record + (printing::line > 1 ? 1 : 0);
+    if (split_records_over_pages == 0 && printing::line + kept_together > end_of_page() &&
         !new_page())
         return false;
     load_record(num);
+    // One page test per line: a printed field's lines are tested as they are counted, a field
+    // left out is tested after its place.
     for (const sheet_field& field : sheet_fields) {
-        if (ok.*field.flag == 1 && !print_field(field, margin))
-            return false;
-        if (printing::line >= end_of_page() && !new_page())
+        bool going = ok.*field.flag == 1 ? print_field(field, margin) : page_test();
+        if (!going)
             return false;
     }
-    printing::printer.write("\n");
-    return true;
+    return part_sheets(lines_per_record);
 }
 
 void print_contacts()

@@ -47,7 +47,7 @@ std::string trimmed(const char (&field)[n])
 // False when the user gave the printer up, at one of the three tests.
 bool print_addresses()
 {
-    open_printer();
+    open_printer({printer_paper::kind::envelope, 0});
     if (printer_error_flag != 0)
         return false;
     printing::printer.write("\n");

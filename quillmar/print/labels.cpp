@@ -26,6 +26,12 @@ struct label_layout {
     int lines_per_label;  // text lines and line feeds of one label, less one
 };
 
+// Label stock: each label takes its lines per label and one line more.
+printer_paper label_paper(const label_layout& layout)
+{
+    return {printer_paper::kind::label, layout.lines_per_label + 1};
+}
+
 void draw_title()
 {
     set_attr(0x77);
@@ -152,7 +158,7 @@ bool test_labels(const label_layout& layout, uint32_t first)
 {
     for (;;) {
         load_record(first);
-        open_printer();
+        open_printer(label_paper(layout));
         if (printer_error_flag != 0) {
             printing::printer.reset();  // a job of the open's carriage return alone is no label
             return false;
@@ -183,7 +189,7 @@ void print_run(const label_layout& layout, uint32_t first, uint32_t last)
     if (!test_labels(layout, first))
         return;
     if (last > first) {
-        open_printer();
+        open_printer(label_paper(layout));
         for (uint32_t k = first + 1; k <= last; ++k) {
             load_record(k);
             print_label(layout, false);

@@ -2,6 +2,8 @@
 // choice, and the sheets as printed, byte for byte.
 #include "quillmar/print/contact_sheets.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 #include "quillmar/print/print_range.h"
 #include "tests/screen/print_fixture.h"
@@ -59,7 +61,7 @@ TEST_F(contact_sheets_test, r_prints_sixteen_lines_and_a_blank_line_for_every_co
     print(print_contacts);
     // All contacts on a fresh page start with a page break, and end without an eject.
     EXPECT_EQ(printed(), job(page_break() + full_sheet(acme) + "\n" + full_sheet(baker) + "\n"));
-    EXPECT_EQ(printing::line, 1 + 16 + 16);
+    EXPECT_EQ(printing::line, 1 + 17 + 17) << "each sheet's blank line is a line of the page";
     EXPECT_EQ(help_scr, 24);
 }
 
@@ -69,6 +71,37 @@ TEST_F(contact_sheets_test, with_no_field_selected_each_contact_gives_its_blank_
     select("s");
     print(print_contacts);
     EXPECT_EQ(printed(), job(page_break() + "\n\n"));
+}
+
+// The blank line after each sheet counts as a line of the page (the body of 5 lines of the short
+// page holds two sheets of the company and their blank lines, not five), and a sheet kept
+// together keeps its blank line on its page.
+TEST_F(contact_sheets_test, the_blank_line_after_each_sheet_takes_its_line_of_the_page)
+{
+    short_page();
+    given_family({contact("A1"), contact("A2"), contact("A3"), contact("A4"), contact("A5")}, {});
+    select("sd");
+    print(print_contacts);
+    auto sheet = [](const char* company) { return "\n\r  Company: " + padded_to(company, 49) + "\n"; };
+    const std::string page_break = "\f\n\n";
+    EXPECT_EQ(printed(), job(page_break + sheet("A1") + sheet("A2") + page_break + sheet("A3") +
+                             sheet("A4") + page_break + sheet("A5")));
+    EXPECT_EQ(printing::line, 3);
+}
+
+// A page body of no line (12 lines, margins 6 and 6): one page test per line, printed or left
+// out, so one contact's 8 default fields and 6 others give 14 page breaks after the two of the
+// report's head and the sheet's start, not two for each printed line.
+TEST_F(contact_sheets_test, a_page_body_of_no_line_breaks_the_page_once_per_line)
+{
+    lines_per_page = 12;
+    top_margin = 6;
+    bottom_margin = 6;
+    given_family({contact("Acme Tools")}, {});
+    select("");
+    print(print_contacts);
+    const std::string text = printed();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 16);
 }
 
 TEST_F(contact_sheets_test, a_sheet_is_kept_on_one_page_unless_splitting_is_allowed)
@@ -89,13 +122,14 @@ TEST_F(contact_sheets_test, a_sheet_is_kept_on_one_page_unless_splitting_is_allo
                                  "\n\r              " + std::string(acme.notes + 98, 49);
     struct row {
         int split;
-        int line;  // before the report: its gap of 2 lines leaves 54 - line - 1 of 54
+        int line;  // before the report: its gap of 2 lines leaves 54 - line - 1 of 54; a sheet
+                   // of 12 lines takes 13 with the blank line after it
         std::string after_gap;
     };
     const row rows[] = {
         {0, 43, page_break() + first_ten + last_two + "\n"},  // 10 lines left
-        {0, 42, page_break() + first_ten + last_two + "\n"},  // 11: one too few
-        {0, 41, first_ten + last_two + page_break() + "\n"},  // 12: it fills the page exactly
+        {0, 41, page_break() + first_ten + last_two + "\n"},  // 12: its blank line makes 13
+        {0, 40, first_ten + last_two + "\n" + page_break()},  // 13: the two fill the page exactly
         {1, 43, first_ten + page_break() + last_two + "\n"},
     };
     for (const row& r : rows) {

@@ -65,8 +65,16 @@ on_day() {
   printf "env -u FAKETIME_SHARED FAKETIME='@%s' LD_PRELOAD='%s'" "$1" "$preload"
 }
 run_on_day() {
+  pinned_env "$1"
+  env "${pinned[@]}" "${@:2}"
+}
+
+# The arguments of env that pin a day, in the array `pinned`, for a command line that needs an
+# env of its own (env --default-signal=PIPE "${pinned[@]}" PROGRAM): the preload must reach the
+# program alone, as a sanitizer's runtime preloaded into a program built without it hangs.
+pinned_env() {
   [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
-  env -u FAKETIME_SHARED FAKETIME="@$1" LD_PRELOAD="$preload" "${@:2}"
+  pinned=(-u FAKETIME_SHARED "FAKETIME=@$1" "LD_PRELOAD=$preload")
 }
 
 keys() { tmux -L "$socket" send-keys -t t "$@"; }

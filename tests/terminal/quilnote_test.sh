@@ -130,7 +130,8 @@ mkfifo "$work/pipe"
 exec 4<>"$work/pipe" 5>"$work/pipe"
 exec 4<&-
 status=0
-(cd "$work" && QUILLMAR_DRIVE_C="$work/c" run_on_day "$day" env --default-signal=PIPE "$program" \
+pinned_env "$day"
+(cd "$work" && QUILLMAR_DRIVE_C="$work/c" env --default-signal=PIPE "${pinned[@]}" "$program" \
   >&5 2>"$work/err.txt" </dev/null) || status=$?
 exec 5>&-
 [ "$status" = 0 ] || fail "the checker ended with status $status"

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/company_order.h"
 #include "core/record_file.h"
 #include "core/records.h"
 #include "core/text.h"
@@ -13,8 +14,6 @@
 #include "platform/termination.h"
 
 namespace {
-constexpr std::size_t company_chars = sizeof(profile::company) - 1;
-
 // The journal as the program wrote it before it kept the records: the two company fields, each
 // with its NUL. One may still be on the disk from a crash under that version, and is settled by
 // the names alone.

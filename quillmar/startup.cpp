@@ -11,7 +11,6 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/programs.h"
-#include "platform/termination.h"
 #include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
@@ -121,27 +120,13 @@ bool password_try()
 }
 }  // namespace
 
-void end_run(int status_code)
-{
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
-    end_program(status_code);
-}
+void end_run(int status_code) { close_windows_and_end(status_code); }
 
 void family_in_use_stop()
 {
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
     const std::string text = "ERROR!  The data file " + family_label(family) +
                              " is in use by another copy of Quillmar.\n\n";
-    print_closing_message(text.c_str());
-    end_program(1);
+    close_windows_and_end(1, text.c_str());
 }
 
 void show_settings_notices()

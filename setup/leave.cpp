@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "pop/pop.h"
@@ -95,8 +96,7 @@ bool ask_to_overwrite(const char* setting)
 [[noreturn]] void end_after_abort(const save_failure& failure)
 {
     std::string text = "Couldn't save the configuration: ";
-    for (const char* c = failure.file; *c != '\0'; ++c)
-        text += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    text += upper(failure.file);
     text += " could not be written.\n";
     text += failure_reason(failure.error);
     text += "\nNeither program file was changed.\n\n";

@@ -35,15 +35,6 @@ bool load_event_contact()
     return true;
 }
 
-// A padded field cut after its last non-blank character.
-template <std::size_t n>
-std::string trimmed(const char (&field)[n])
-{
-    std::string text = as_printed(field);
-    text.resize(static_cast<std::size_t>(find_end(text.c_str())));
-    return text;
-}
-
 // False when the user gave the printer up, at one of the three tests.
 bool print_addresses()
 {
@@ -57,14 +48,15 @@ bool print_addresses()
     if (printer_error_flag != 0)
         return false;
     printing::printer.printf("\n\r%s", as_printed(user_street).c_str());
-    printing::printer.printf("\n\r%s  %s %s", trimmed(user_city).c_str(),
+    printing::printer.printf("\n\r%s  %s %s", trimmed_end(as_printed(user_city)).c_str(),
                              as_printed(user_state).c_str(), as_printed(user_zip).c_str());
     printing::printer.write("\n\n\n\n\n\n\n\r");
     if (record.contact[0] != ' ')
         printing::printer.printf("%s%s\n\r", indent, as_printed(record.contact).c_str());
     printing::printer.printf("%s%s", indent, as_printed(record.company).c_str());
     printing::printer.printf("\n\r%s%s", indent, as_printed(record.street).c_str());
-    printing::printer.printf("\n\r%s%s  %s %s", indent, trimmed(record.city).c_str(),
+    printing::printer.printf("\n\r%s%s  %s %s", indent,
+                             trimmed_end(as_printed(record.city)).c_str(),
                              as_printed(record.state).c_str(), as_printed(record.zip).c_str());
     printing::printer.put(12);
     return true;

@@ -16,6 +16,7 @@
 #include "pop/status.h"
 #include "quillmar/forms/family_notice.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/menu.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
@@ -65,7 +66,7 @@ void draw_password_screen()
         putch(0xC4);
     set_text_color(15);
     cputs("\n   Enter password now.");
-    help_scr = 31;
+    help_scr = help_pages::password;
     // "Press a key to proceed." would still stand here, wrongly: a password and Enter are asked.
     status(1, 7, " @0@Type the password, then @4@Enter@0@.    @4@Esc @1@Quit");
     status(73, 7, "@4@F1 @1@Help");

@@ -10,6 +10,7 @@
 #include "pop/pop.h"
 #include "quillmar/forms/name_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 
@@ -124,9 +125,9 @@ void pick_list()
 {
     if (new_data_file == 1)
         return;
-    help_scr = 17;
+    help_scr = help_pages::pick_list;
     uint32_t c = current;
     if (choose_company(c))
         current = c;
-    help_scr = 2;
+    help_scr = help_pages::event_list;
 }

@@ -6,6 +6,7 @@
 #include "pop/error_handler.h"
 #include "pop/status.h"
 #include "quillmar/forms/event_screen.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/page_model.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
@@ -25,7 +26,7 @@ bool load_event_contact()
     uint32_t k = find_event_contact();
     if (k == 0) {
         int saved_help = help_scr;
-        help_scr = 20;
+        help_scr = help_pages::not_in_database;
         not_in_database_notice(true);
         help_scr = saved_help;
         return false;

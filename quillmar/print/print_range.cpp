@@ -10,6 +10,7 @@
 #include "pop/pop.h"
 #include "quillmar/forms/name_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -117,7 +118,7 @@ int pick_print_range()
     if (!choose(list, selection, 0)) {
         list.close();
         clear_pop();
-        help_scr = 24;
+        help_scr = help_pages::print_menu;
         return -1;
     }
     const uint32_t first = selection;

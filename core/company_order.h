@@ -7,7 +7,11 @@
 
 #include <cstddef>
 
-inline constexpr std::size_t company_chars = 49;
+#include "core/records.h"
+
+// The characters of a company field, its NUL not counted.
+inline constexpr std::size_t company_chars = sizeof(profile::company) - 1;
+static_assert(company_chars == 49);
 inline constexpr std::size_t list_line_size = company_chars + 3;  // CR, CR, LF
 
 // The list line of a company: its text up to the first NUL, line breaks made blanks, padded to

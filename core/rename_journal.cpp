@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/company_order.h"
 #include "core/record_file.h"
 #include "core/records.h"
 #include "core/text.h"
@@ -13,8 +14,6 @@
 #include "platform/termination.h"
 
 namespace {
-constexpr std::size_t company_chars = sizeof(profile::company) - 1;
-
 // The journal as the program wrote it before it kept the records: the two company fields, each
 // with its NUL. One may still be on the disk from a crash under that version, and is settled by
 // the names alone.
@@ -34,18 +33,7 @@ struct records_intent {
 };
 static_assert(std::is_trivially_copyable_v<records_intent>);
 
-std::string trimmed(const char* field)
-{
-    return {field, static_cast<std::size_t>(find_end(field))};
-}
-
-std::string company_of(const profile& rec)
-{
-    char field[company_chars + 1];
-    std::memcpy(field, rec.company, company_chars);
-    field[company_chars] = '\0';
-    return trimmed(field);
-}
+std::string company_of(const profile& rec) { return field_text(rec.company, company_chars); }
 
 // Whether any contact of the file has the company `name`.
 bool has_company(const std::string& contact_file, const char* name, bool& readable)
@@ -196,8 +184,8 @@ journal_result resolve_rename_journal(const std::string& journal, const std::str
         names_intent names{};
         std::memcpy(&names, &intent, sizeof names);
         names.old_name[company_chars] = names.new_name[company_chars] = '\0';
-        result.old_name = trimmed(names.old_name);
-        result.new_name = trimmed(names.new_name);
+        result.old_name = field_text(names.old_name, sizeof names.old_name);
+        result.new_name = field_text(names.new_name, sizeof names.new_name);
         result.outcome = settle(journal, event_file, what_is_shown(contact_file, names),
                                 names.old_name, names.new_name);
         return result;

@@ -44,6 +44,9 @@ bool capability_present(const char* capability)
            capability[0] != '\0';
 }
 
+// Whether the terminal type set up last has string capability `name`.
+bool has_capability(const char* name) { return capability_present(tigetstr(name)); }
+
 // tputs hands its text to a function of one character: this one writes it to the terminal or,
 // for the signal handlers, keeps it.
 FILE* tputs_file = stdout;
@@ -123,7 +126,7 @@ void choose_type(screen_setup& setup)
     const std::string named = term != nullptr ? term : "";
     const int fd = fileno(setup.out);
     if (!named.empty() && known_type(named.c_str(), fd)) {
-        if (!capability_present(tigetstr("cup")))
+        if (!has_capability("cup"))
             cannot_show_screen("TERM=" + named +
                                " cannot move its cursor, so no screen can be shown: run this in "
                                "a terminal window, or set TERM to its type (such as "
@@ -199,7 +202,7 @@ screen_setup prepare_screen(bool over_text)
     choose_type(setup);
     setup.over_text = over_text;
     setup.alternate =
-        capability_present(tigetstr("smcup")) && capability_present(tigetstr("rmcup"));
+        has_capability("smcup") && has_capability("rmcup");
     if (over_text && !setup.alternate)
         setup.text_end = ask_cursor(setup.out);
     return setup;
@@ -539,5 +542,5 @@ bool terminal_at_hand()
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         return false;
-    return capability_present(tigetstr("cup"));
+    return has_capability("cup");
 }

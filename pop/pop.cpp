@@ -190,3 +190,15 @@ void reset_windows()
     std::memset(windows, 0, sizeof windows);
     pop_num = 0;
 }
+
+void close_windows_and_end(int status, const char* message)
+{
+    while (pop_num > 0)
+        clear_pop();
+    set_text_window(1, 1, 80, 25);
+    set_attr(7);
+    clrscr();
+    if (message != nullptr)
+        print_closing_message(message);
+    end_program(status);
+}

@@ -34,4 +34,8 @@ void pop_up_reserved(int left, int top, int wide, int high, int back, int bord, 
 // The stack as a program starts: no level open, nothing saved. The screen is left as it is.
 void reset_windows();
 void clear_pop();
+// Ends the program from any depth: every level closed, the whole screen cleared in grey on
+// black, `message` (when there is one) printed on the terminal once it is given back, and the
+// process gone with `status`.
+[[noreturn]] void close_windows_and_end(int status, const char* message = nullptr);
 void fillscr(int fore, int back, int ch);

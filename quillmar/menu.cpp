@@ -7,6 +7,7 @@
 #include "pop/status.h"
 #include "quillmar/families/other_menu.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/print_menu.h"
 #include "quillmar/screens/browser.h"
 #include "quillmar/screens/event_list.h"
@@ -60,7 +61,7 @@ void menu()
     draw_title_bar();
     draw_menu_window();
     for (;;) {
-        help_scr = 1;
+        help_scr = help_pages::main_menu;
         if (event_current == 0)
             event_current = 1;
         status(1, 7, "@4@ Esc@1@ Exit");

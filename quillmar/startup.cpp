@@ -11,12 +11,12 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/programs.h"
-#include "platform/termination.h"
 #include "pop/error_handler.h"
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/forms/family_notice.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/menu.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
@@ -66,7 +66,7 @@ void draw_password_screen()
         putch(0xC4);
     set_text_color(15);
     cputs("\n   Enter password now.");
-    help_scr = 31;
+    help_scr = help_pages::password;
     // "Press a key to proceed." would still stand here, wrongly: a password and Enter are asked.
     status(1, 7, " @0@Type the password, then @4@Enter@0@.    @4@Esc @1@Quit");
     status(73, 7, "@4@F1 @1@Help");
@@ -121,27 +121,13 @@ bool password_try()
 }
 }  // namespace
 
-void end_run(int status_code)
-{
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
-    end_program(status_code);
-}
+void end_run(int status_code) { close_windows_and_end(status_code); }
 
 void family_in_use_stop()
 {
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
     const std::string text = "ERROR!  The data file " + family_label(family) +
                              " is in use by another copy of Quillmar.\n\n";
-    print_closing_message(text.c_str());
-    end_program(1);
+    close_windows_and_end(1, text.c_str());
 }
 
 void show_settings_notices()

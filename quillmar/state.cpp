@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/video.h"
+#include "quillmar/help_pages.h"
 
 int confirm, password_on, global_phone_override, envelope_capability;
 int lines_per_page, left_margin, right_margin, top_margin, bottom_margin;
@@ -107,7 +108,7 @@ void reset_state()
     printing::printer.reset();
     printing::line = 1;
     ok = permission{};
-    help_scr = 1;
+    help_scr = help_pages::main_menu;
     overwrite = 0;
     std::memset(find_text, ' ', sizeof find_text - 1);
     find_text[sizeof find_text - 1] = '\0';

@@ -1,14 +1,15 @@
 #include "quilport/contact_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "core/dates.h"
+#include "core/text.h"
 #include "quilport/text_codec.h"
 
 const std::array<contact_field, field_count> contact_fields = {{
@@ -235,9 +236,7 @@ std::size_t extension_at(std::string_view number, std::string& extension)
     std::size_t digits_from = number.find_last_not_of("0123456789") + 1;  // npos + 1 is 0
     if (digits_from == 0 || digits_from == number.size())
         return std::string_view::npos;
-    std::string head(number.substr(0, digits_from));
-    for (char& ch : head)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string head = lower(number.substr(0, digits_from));
     while (!head.empty() && std::strchr(" .:", head.back()) != nullptr)
         head.pop_back();
     for (std::string_view mark : {"extension", "ext", "x", "#"}) {

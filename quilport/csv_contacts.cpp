@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "core/text.h"
 #include "quilport/csv.h"
 #include "quilport/text_codec.h"
 
@@ -119,16 +120,6 @@ const std::map<std::string, column>& named_columns()
     return names;
 }
 
-std::string lower_trimmed(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(" \t");
-    std::size_t last = text.find_last_not_of(" \t");
-    std::string out(first == std::string_view::npos ? "" : text.substr(first, last - first + 1));
-    for (char& ch : out)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 // "phone 2 - value", "address 1 - city": the web address book's numbered groups.
 std::optional<column> numbered_column(const std::string& name)
 {
@@ -170,7 +161,7 @@ std::optional<column> numbered_column(const std::string& name)
 
 std::optional<column> column_named(const std::string& cell)
 {
-    std::string name = lower_trimmed(cell);
+    std::string name = lower(trimmed(cell));
     if (auto found = named_columns().find(name); found != named_columns().end())
         return found->second;
     return numbered_column(name);
@@ -197,7 +188,7 @@ const std::vector<std::string> export_columns = {
 
 phone_kind kind_named(const std::string& label)
 {
-    std::string name = lower_trimmed(label);
+    std::string name = lower(trimmed(label));
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
     if (has("fax"))
         return has("home") ? phone_kind::home_fax : phone_kind::fax;
@@ -206,13 +197,6 @@ phone_kind kind_named(const std::string& label)
     if (name.empty() || has("work") || has("main") || has("business"))
         return phone_kind::work;
     return has("home") ? phone_kind::home : phone_kind::other;
-}
-
-std::string trimmed(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(" \t");
-    std::size_t last = text.find_last_not_of(" \t");
-    return first == std::string_view::npos ? "" : std::string(text.substr(first, last - first + 1));
 }
 
 // The web address book puts several values of one kind in one cell, separated by " ::: ".

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "core/text.h"
 #include "quilport/contact_values.h"
 #include "quilport/content_lines.h"
 #include "quilport/text_codec.h"
@@ -12,10 +13,7 @@
 namespace {
 std::string trimmed_field(const char* field, std::size_t chars)
 {
-    std::size_t length = strnlen(field, chars);
-    while (length > 0 && field[length - 1] == ' ')
-        --length;
-    return code_page_to_utf8(std::string_view(field, length));
+    return code_page_to_utf8(field_text(field, chars));
 }
 
 // yyyymmdd of an ISO date.

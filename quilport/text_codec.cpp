@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "quilport/fold.h"
 
@@ -14,14 +15,6 @@ constexpr char16_t windows1252_high[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return out;
-}
 
 // The length of the UTF-8 sequence at `text[i]`, or 0 when none starts there.
 std::size_t sequence_at(std::string_view text, std::size_t i, char32_t& cp)

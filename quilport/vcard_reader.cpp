@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "quilport/text_codec.h"
 
 namespace {
@@ -33,23 +34,6 @@ struct card {
     int number = 0;
     std::vector<property> properties;
 };
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& ch : out)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
-
-std::string trimmed(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return "";
-    std::size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // Values keep their leading blanks: they are part of the text.
 std::string trimmed_right(std::string_view text)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/text.h"
 #include "quilport/contact_values.h"
 #include "quilport/content_lines.h"
 
@@ -15,12 +16,6 @@ void put(std::string& out, const std::string& name, const std::string& value)
         put_content_line(out, name + ":" + value);
 }
 
-std::string upper(std::string text)
-{
-    for (char& ch : text)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
 // A number typed as free text that starts like a tel: address ("Tel: 555-1234") would be read
 // as one; VALUE=text says it is text.
 std::string tel(const std::string& name, const std::string& number)

@@ -16,13 +16,22 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 mkdir -p build-fuzz/findings
 
+# Seeds a target takes besides tests/fuzz/corpus/TARGET: the exchange target starts from every
+# file the import tests read, so a fixture added there seeds it without a copy here.
+extra_seeds() {
+  case $1 in
+    exchange) echo tests/data/port ;;
+  esac
+}
+
 # One target's run; its output goes to build-fuzz/TARGET.log.
 fuzz() {
   local target=$1 corpus=build-fuzz/corpus/$1  # new inputs go here; the seeds stay as they are
   mkdir -p "$corpus"
+  # shellcheck disable=SC2046  # one word a folder
   build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="build-fuzz/findings/$target-" \
-    "$corpus" "tests/fuzz/corpus/$target" >"build-fuzz/$target.log" 2>&1
+    "$corpus" "tests/fuzz/corpus/$target" $(extra_seeds "$target") >"build-fuzz/$target.log" 2>&1
 }
 
 # The targets run side by side, one process each, so the stage takes one target's time.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/termination.h"
 #include "pop/pop.h"
 #include "setup/program_files.h"
 #include "setup/state.h"
@@ -18,17 +18,6 @@ int read_lower_key()
     int key;
     read_scan(key);
     return std::tolower(key);
-}
-
-[[noreturn]] void end_setup(const char* message)
-{
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
-    print_closing_message(message);
-    end_program(0);
 }
 
 bool ask_to_save()
@@ -107,18 +96,11 @@ bool ask_to_overwrite(const char* setting)
 [[noreturn]] void end_after_abort(const save_failure& failure)
 {
     std::string text = "Couldn't save the configuration: ";
-    for (const char* c = failure.file; *c != '\0'; ++c)
-        text += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    text += upper(failure.file);
     text += " could not be written.\n";
     text += failure_reason(failure.error);
     text += "\nNeither program file was changed.\n\n";
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
-    print_closing_message(text.c_str());
-    end_program(1);
+    close_windows_and_end(1, text.c_str());
 }
 
 void show_save_failure(const save_failure& failure)
@@ -176,7 +158,8 @@ void leave_setup()
         save_config = 1;
         save_failure failure = write_values(ask_to_overwrite);
         if (failure.file == nullptr)
-            end_setup("You may now run Quillmar and any new options should be installed.\n\n");
+            close_windows_and_end(
+                0, "You may now run Quillmar and any new options should be installed.\n\n");
         if (failure.aborted)
             end_after_abort(failure);
         save_config = 0;
@@ -187,7 +170,7 @@ void leave_setup()
     clear_pop();
     if (confirm_abandon()) {
         save_config = 0;
-        end_setup("Setup aborted.  No changes were saved to Quillmar.\n\n");
+        close_windows_and_end(0, "Setup aborted.  No changes were saved to Quillmar.\n\n");
     }
     clear_pop();
 }

@@ -8,19 +8,11 @@
 #include "core/settings_slots.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/termination.h"
 #include "pop/error_handler.h"
+#include "pop/pop.h"
 #include "setup/state.h"
 
 namespace {
-[[noreturn]] void stop_with(const char* message)
-{
-    set_attr(7);
-    clrscr();
-    print_closing_message(message);
-    end_program(0);
-}
-
 int* word_setting(int id)
 {
     switch (id) {
@@ -174,7 +166,8 @@ void check_exist()
     if (manager.open_regular(std::string(quillmar_settings.file)) &&
         checker.open_regular(std::string(quilnote_settings.file)))
         return;
-    stop_with(
+    close_windows_and_end(
+        0,
         "ERROR!  Couldn't open program files.  Please ensure that all files are\n"
         "        located in the same directory (SETUP.EXE, QUILLMAR.EXE and \n"
         "        QUILNOTE.EXE) and that that directory is the current directory.\n"
@@ -186,7 +179,7 @@ void get_prog_values()
     slot_values values;
     // A file of that name that holds no settings block cannot be edited, nor written back.
     if (!read_slots(std::string(quillmar_settings.file), quillmar_settings, values))
-        stop_with("ERROR!  QUILLMAR.EXE holds no settings that setup can read.\n\n");
+        close_windows_and_end(0, "ERROR!  QUILLMAR.EXE holds no settings that setup can read.\n\n");
     manager_read_at_start = values;
     // quilnote.exe's path is written only when it is to change; unreadable, it is written.
     if (!read_slots(std::string(quilnote_settings.file), quilnote_settings,

@@ -9,6 +9,7 @@
 #include "quillmar/families/family_picker.h"
 #include "quillmar/families/family_switch.h"
 #include "quillmar/fields/entry.h"
+#include "quillmar/help_pages.h"
 
 namespace {
 constexpr int name_length = 8;
@@ -82,7 +83,7 @@ int enter_file_name(char* input, int k1)
 void change_data_family()
 {
     std::string chosen;
-    run_family_window(list_row, 34, draw_select_window,
+    run_family_window(list_row, help_pages::family_select, draw_select_window,
                       [&](family_picker& picker) { chosen = choose_family(picker); });
     // After the window, so that a notice about the family stands over the menu.
     if (is_family_name(chosen))

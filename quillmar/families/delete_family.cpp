@@ -15,6 +15,7 @@
 #include "quillmar/families/family_picker.h"
 #include "quillmar/families/family_switch.h"
 #include "quillmar/forms/family_notice.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 #include "quillmar/store/family_files.h"
 
@@ -127,5 +128,5 @@ void remove_family_files(const std::string& name)
 
 void delete_data_family()
 {
-    run_family_window(list_row, 35, draw_delete_window, choose_and_delete);
+    run_family_window(list_row, help_pages::family_delete, draw_delete_window, choose_and_delete);
 }

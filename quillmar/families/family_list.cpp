@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/settings_slots.h"
+#include "core/text.h"
 #include "platform/files.h"
 #include "quillmar/state.h"
 
@@ -15,13 +16,6 @@ constexpr std::size_t name_line = 17;
 std::string in_data_dir(const char* name) { return std::string(data_dir) + name; }
 std::string families_file() { return in_data_dir("families"); }
 std::string families_tmp() { return in_data_dir("families.tmp"); }
-
-std::string upper(std::string text)
-{
-    for (char& ch : text)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
 
 // A found file belongs to a family when it is exactly a family name, a dot and its extension.
 bool family_file(const std::string& name)

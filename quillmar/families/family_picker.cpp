@@ -2,52 +2,23 @@
 
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/video.h"
 #include "pop/pop.h"
 #include "quillmar/families/family_list.h"
+#include "quillmar/forms/name_list.h"
 #include "quillmar/help.h"
 #include "quillmar/state.h"
 
-namespace {
-constexpr int rows_shown = 5;
-constexpr int name_cells = 38;
-constexpr unsigned char row_attr = 7;   // light grey on black
-constexpr unsigned char bar_attr = 10;  // light green on black
-
-// The record shown on the list's first row: the selection stays on the middle row except near
-// either end of the list.
-int first_shown(const family_picker& picker)
-{
-    if (picker.n < rows_shown || picker.c <= 3)
-        return 1;
-    if (picker.c > picker.n - 2)
-        return picker.n - 4;
-    return picker.c - 2;
-}
-
-// One list row: a blank, 38 name cells and a blank, in window coordinates.
-void draw_row(int row, const std::string& name, bool selected)
-{
-    text_info window = get_text_info();
-    int left = window.winleft, screen_row = window.wintop + row - 1;
-    put_cell(left, screen_row, ' ', row_attr);
-    for (int k = 0; k < name_cells; ++k) {
-        auto ch = static_cast<unsigned char>(k < static_cast<int>(name.size()) ? name[k] : ' ');
-        put_cell(left + 1 + k, screen_row, ch, selected ? bar_attr : row_attr);
-    }
-    put_cell(left + 1 + name_cells, screen_row, ' ', row_attr);
-}
-}  // namespace
-
 void draw_family_rows(const family_picker& picker)
 {
-    int first = first_shown(picker);
-    std::vector<std::string> shown = read_families(first, rows_shown);
-    for (int k = 0; k < rows_shown; ++k) {
+    const int first = static_cast<int>(
+        first_name_shown(static_cast<uint32_t>(picker.c), static_cast<uint32_t>(picker.n)));
+    std::vector<std::string> shown = read_families(first, name_rows);
+    for (int k = 0; k < name_rows; ++k) {
         bool there = k < static_cast<int>(shown.size());
-        draw_row(picker.first_row + k, there ? shown[k] : "", there && first + k == picker.c);
+        draw_name_row(picker.first_row + k, there ? shown[k] : "");
+        if (there && first + k == picker.c)
+            paint_name_bar(picker.first_row + k, name_bar_attr);
     }
 }
 

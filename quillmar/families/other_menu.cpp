@@ -9,6 +9,7 @@
 #include "quillmar/families/delete_family.h"
 #include "quillmar/families/introduction.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -82,7 +83,7 @@ void other_menu()
 {
     draw_menu_window();
     for (;;) {
-        help_scr = 33;
+        help_scr = help_pages::other_options;
         status(1, 7, " @4@Esc @1@Main Menu");
         status(73, 7, "@4@F1 @1@Help");
         int key;

@@ -14,6 +14,7 @@
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
@@ -117,7 +118,7 @@ void add_event()
 {
     store_status();
     int saved_help = help_scr;
-    help_scr = 8;
+    help_scr = help_pages::event_form;
     open_event_form(" ADD EVENT -\n\r");
     while (add_one_event()) {
     }
@@ -129,7 +130,7 @@ void add_event()
 void new_event()
 {
     int saved_help = help_scr;
-    help_scr = 10;
+    help_scr = help_pages::new_event_form;
     open_event_form(" ADD EVENT -\n\r");
     gotoxy(1, 4);
     set_attr(0x7F);
@@ -149,7 +150,7 @@ void new_event()
 void call_new_event()
 {
     int saved_help = help_scr;
-    help_scr = 11;
+    help_scr = help_pages::next_date_event;
     open_event_form(" ADD EVENT -\n\r");
     gotoxy(1, 4);
     label_with_value("    Date: ", record.next);
@@ -167,7 +168,7 @@ int16_t enter_event_company()
 {
     set_attr(0x0A);
     int saved_help = help_scr;
-    help_scr = 7;
+    help_scr = help_pages::event_company;
     const int left = wherex(), row = wherey();
     std::memset(event.company, ' ', 49);
     event.company[49] = '\0';
@@ -219,7 +220,7 @@ void event_pick_list()
     if (new_data_file == 1)
         return;
     int saved_help = help_scr;
-    help_scr = 6;
+    help_scr = help_pages::event_pick_list;
     uint32_t chosen = current;
     if (choose_company(chosen) && chosen != 0) {
         current = chosen;
@@ -238,10 +239,10 @@ void show_contact()
     uint32_t k = find_event_contact();
     int saved_help = help_scr;
     if (k == 0) {
-        help_scr = 20;
+        help_scr = help_pages::not_in_database;
         not_in_database_notice(true);
     } else {
-        help_scr = 5;
+        help_scr = help_pages::view_contact;
         show_contact_found(k);
     }
     help_scr = saved_help;

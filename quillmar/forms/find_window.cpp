@@ -8,6 +8,7 @@
 #include "pop/status.h"
 #include "quillmar/fields/entry.h"
 #include "quillmar/forms/event_screen.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 
 namespace {
@@ -39,7 +40,7 @@ uint32_t find_record(const char* file_name, const record_layout& layout, uint32_
 {
     store_status();
     const int caller_help = help_scr;
-    help_scr = find_help_scr;
+    help_scr = help_pages::find;
     uint32_t found = 0;
     if (ask_find_text()) {
         const search_text text(find_text);

@@ -6,9 +6,6 @@
 
 #include "core/record_search.h"
 
-// The help page of the find window (and of its "Not found!" notice).
-inline constexpr int find_help_scr = 36;
-
 // Asks for the text in its window, offering the last one (find_text), and looks for it in the
 // records of `file_name` after record `after` of `count`, going on from the first after the last.
 // Gives the number of the record found; 0 after Esc, a text of blanks, or the "Not found!"

@@ -7,16 +7,16 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "platform/video.h"
 #include "pop/pop.h"
+#include "quillmar/forms/name_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 
 namespace {
 constexpr int list_left = 20, list_top = 9;  // the text area of the window
-constexpr int first_row = 4, rows_shown = 5;
-constexpr int name_width = 38;
+constexpr int first_row = 4;                 // window row of the list's first name
 constexpr long line_bytes = 52;
 
 enum class move { none, changed, at_end, enter, esc };
@@ -32,53 +32,6 @@ void draw_heading()
     gotoxy(1, 2);
     for (int i = 0; i < 40; ++i)
         putch(0xC4);
-}
-
-// The next line of the list, cut to what a row shows.
-std::string next_name(dos_file& list)
-{
-    std::string line;
-    list.read_line(line, 50);
-    if (line.size() > name_width)
-        line.resize(name_width);
-    return line;
-}
-
-void write_row(const std::string& name)
-{
-    set_attr(7);
-    putch(' ');
-    put_glyphs(name.c_str());
-    cputs((std::string(name_width - name.size(), ' ') + " ").c_str());
-}
-
-// Paints the 38 name cells of window row `row` in `attr`, keeping their characters.
-void paint_entry(int row, int attr)
-{
-    for (int col = 2; col <= 39; ++col)
-        set_cell_attr(list_left + col - 1, list_top + row - 1, static_cast<unsigned char>(attr));
-}
-
-// The first line shown of a long list, so that the chosen entry is in the middle row whenever
-// it can be and five names are always shown.
-uint32_t first_shown(uint32_t chosen)
-{
-    if (chosen > total - 2)
-        return total - 4;
-    return chosen <= 3 ? 1 : chosen - 2;
-}
-
-int chosen_row(uint32_t chosen)
-{
-    if (chosen == 1)
-        return 4;
-    if (chosen == 2)
-        return 5;
-    if (chosen == total)
-        return 8;
-    if (chosen == total - 1)
-        return 7;
-    return 6;
 }
 
 // Applies one key to the chosen entry `c`.
@@ -120,18 +73,15 @@ move next_move(uint32_t& c)
 // Fewer than five names: all of them are drawn once, the highlight moves over them.
 move run_short_list(dos_file& list, uint32_t& c)
 {
-    cputs("\n\r");
-    for (uint32_t k = 1; k <= total; ++k)
-        write_row(next_name(list));
-    for (uint32_t k = total; k < rows_shown; ++k)
-        write_row("");
+    for (int k = 0; k < name_rows; ++k)
+        draw_name_row(first_row + k, static_cast<uint32_t>(k) < total ? next_name(list) : "");
     int lit = 0;
     for (;;) {
         if (lit != 0)
-            paint_entry(lit, 7);
+            paint_name_bar(lit, name_attr);
         if (c != 0) {
             lit = static_cast<int>(c) + first_row - 1;
-            paint_entry(lit, 10);
+            paint_name_bar(lit, name_bar_attr);
         }
         move m = next_move(c);
         if (m == move::enter || m == move::esc)
@@ -143,13 +93,12 @@ move run_short_list(dos_file& list, uint32_t& c)
 move run_long_list(dos_file& list, uint32_t& c)
 {
     for (;;) {
-        uint32_t first = c == 0 ? 1 : first_shown(c);
+        const uint32_t first = first_name_shown(c, total);
         list.seek(static_cast<long>(first - 1) * line_bytes);
-        gotoxy(1, first_row);
-        for (int k = 0; k < rows_shown; ++k)
-            write_row(next_name(list));
+        for (int k = 0; k < name_rows; ++k)
+            draw_name_row(first_row + k, next_name(list));
         if (c != 0)
-            paint_entry(chosen_row(c), 10);
+            paint_name_bar(first_row + static_cast<int>(c - first), name_bar_attr);
         move m = next_move(c);
         if (m == move::enter || m == move::esc)
             return m;
@@ -165,7 +114,8 @@ bool choose_company(uint32_t& chosen)
     if (list_stale == 1)
         list_companies();  // the names shown are the ones a choice is made by
     dos_file list(list_file, "r");
-    move result = total < rows_shown ? run_short_list(list, chosen) : run_long_list(list, chosen);
+    move result = total < static_cast<uint32_t>(name_rows) ? run_short_list(list, chosen)
+                                                           : run_long_list(list, chosen);
     list.close();
     clear_pop();
     return result == move::enter;
@@ -175,9 +125,9 @@ void pick_list()
 {
     if (new_data_file == 1)
         return;
-    help_scr = 17;
+    help_scr = help_pages::pick_list;
     uint32_t c = current;
     if (choose_company(c))
         current = c;
-    help_scr = 2;
+    help_scr = help_pages::event_list;
 }

@@ -13,6 +13,7 @@
 #include "pop/status.h"
 #include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/page_model.h"
 #include "quillmar/print/print_range.h"
 #include "quillmar/state.h"
@@ -137,7 +138,7 @@ bool select_fields(int& selection)
         int key;
         int scan_code = read_scan(key);
         if (key == 27) {
-            help_scr = 24;
+            help_scr = help_pages::print_menu;
             clear_pop();
             return false;
         }
@@ -180,7 +181,7 @@ void print_all()
         going = print_record(k);
     after_printing_status(" @4@Esc @1@Main menu");
     close_printer();
-    help_scr = 24;
+    help_scr = help_pages::print_menu;
 }
 
 // Prints records first .. last (none when last comes first, or with no contacts) as one report
@@ -213,29 +214,29 @@ void open_prompt(const char* question)
 
 void print_range()
 {
-    help_scr = 27;
+    help_scr = help_pages::sheet_range;
     for (;;) {
         status(1, 7, "                @0@Select the companies you wish to print... ");
         status(73, 7, "@4@F1 @1@Help");
         int first = pick_print_range();
         if (first < 0) {
-            help_scr = 24;
+            help_scr = help_pages::print_menu;
             return;
         }
         if (!print_sheets(static_cast<uint32_t>(first), current,
                           "@0@ Printing range of contacts...")) {
-            help_scr = 24;
+            help_scr = help_pages::print_menu;
             return;
         }
         open_prompt("\n   Print another group? ");
-        help_scr = 32;
+        help_scr = help_pages::print_another_group;
         int key;
         int scan_code = read_scan(key);
         if (key == 0 && scan_code == scan::f1)
             help();
         clear_pop();
         if (std::tolower(key) != 'y') {
-            help_scr = 24;
+            help_scr = help_pages::print_menu;
             return;
         }
     }
@@ -243,26 +244,26 @@ void print_range()
 
 void print_individuals()
 {
-    help_scr = 27;
+    help_scr = help_pages::sheet_range;
     for (;;) {
         uint32_t remembered = current;
         current = 0;
         pick_list();
         if (current == 0) {
             current = remembered;
-            help_scr = 24;
+            help_scr = help_pages::print_menu;
             return;
         }
         if (!print_sheets(current, current, "@0@ Printing contact...")) {
-            help_scr = 24;
+            help_scr = help_pages::print_menu;
             return;
         }
         open_prompt("\n    Print another one? ");
-        help_scr = 33;
+        help_scr = help_pages::other_options;
         int key;
         while (read_scan(key) == scan::f1 && key == 0)
             help();
-        help_scr = 24;
+        help_scr = help_pages::print_menu;
         clear_pop();
         if (std::tolower(key) != 'y')
             return;
@@ -341,7 +342,7 @@ bool print_record(uint32_t num)
 void print_contacts()
 {
     initialize_permissions();
-    help_scr = 26;
+    help_scr = help_pages::sheet_fields;
     int selection = 1;
     if (!select_fields(selection))
         return;

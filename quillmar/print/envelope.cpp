@@ -6,6 +6,7 @@
 #include "pop/error_handler.h"
 #include "pop/status.h"
 #include "quillmar/forms/event_screen.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/page_model.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
@@ -25,7 +26,7 @@ bool load_event_contact()
     uint32_t k = find_event_contact();
     if (k == 0) {
         int saved_help = help_scr;
-        help_scr = 20;
+        help_scr = help_pages::not_in_database;
         not_in_database_notice(true);
         help_scr = saved_help;
         return false;
@@ -33,15 +34,6 @@ bool load_event_contact()
     load_record(k);
     current = k;
     return true;
-}
-
-// A padded field cut after its last non-blank character.
-template <std::size_t n>
-std::string trimmed(const char (&field)[n])
-{
-    std::string text = as_printed(field);
-    text.resize(static_cast<std::size_t>(find_end(text.c_str())));
-    return text;
 }
 
 // False when the user gave the printer up, at one of the three tests.
@@ -57,14 +49,15 @@ bool print_addresses()
     if (printer_error_flag != 0)
         return false;
     printing::printer.printf("\n\r%s", as_printed(user_street).c_str());
-    printing::printer.printf("\n\r%s  %s %s", trimmed(user_city).c_str(),
+    printing::printer.printf("\n\r%s  %s %s", trimmed_end(as_printed(user_city)).c_str(),
                              as_printed(user_state).c_str(), as_printed(user_zip).c_str());
     printing::printer.write("\n\n\n\n\n\n\n\r");
     if (record.contact[0] != ' ')
         printing::printer.printf("%s%s\n\r", indent, as_printed(record.contact).c_str());
     printing::printer.printf("%s%s", indent, as_printed(record.company).c_str());
     printing::printer.printf("\n\r%s%s", indent, as_printed(record.street).c_str());
-    printing::printer.printf("\n\r%s%s  %s %s", indent, trimmed(record.city).c_str(),
+    printing::printer.printf("\n\r%s%s  %s %s", indent,
+                             trimmed_end(as_printed(record.city)).c_str(),
                              as_printed(record.state).c_str(), as_printed(record.zip).c_str());
     printing::printer.put(12);
     return true;

@@ -10,6 +10,7 @@
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/fields/date_entry.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/page_model.h"
 #include "quillmar/state.h"
 #include "quillmar/store/event_store.h"
@@ -64,7 +65,7 @@ bool read_date(char* date, int row)
 
 void print_events()
 {
-    help_scr = 30;
+    help_scr = help_pages::event_reports;
     pop_up(28, 11, 24, 4, 7, 14, 2);
     set_attr(0x7F);
     gotoxy(1, 2);
@@ -91,7 +92,7 @@ void print_events()
     }
     clear_pop();
     if (!dated) {
-        help_scr = 24;
+        help_scr = help_pages::print_menu;
         return;
     }
     cat_day(end);
@@ -105,7 +106,7 @@ void print_events()
     }
     close_printer();
     replace_status();
-    help_scr = 24;
+    help_scr = help_pages::print_menu;
 }
 
 void print_todays_events()

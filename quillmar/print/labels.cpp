@@ -15,6 +15,7 @@
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/page_model.h"
 #include "quillmar/print/print_range.h"
 #include "quillmar/state.h"
@@ -47,7 +48,7 @@ void draw_title()
 int read_mode()
 {
     set_text_color(15);
-    help_scr = 28;
+    help_scr = help_pages::labels_mode;
     cputs("\n    Do you want to print:\n\n\r");
     set_text_color(8);
     cputs("    (a) All Contacts\n\r");
@@ -94,7 +95,7 @@ bool read_layout(label_layout& layout)
     clrscr();
     draw_title();
     set_text_color(15);
-    help_scr = 29;
+    help_scr = help_pages::labels_layout;
     cputs("\n\n        Left Margin: \n\r");
     cputs("\n    Lines-per-label:");
     int margin = 0;
@@ -218,6 +219,6 @@ void print_labels()
         print_run(layout, first, last);
     close_printer();
     replace_status();
-    help_scr = 24;
+    help_scr = help_pages::print_menu;
     clear_pop();
 }

@@ -5,6 +5,7 @@
 #include "pop/pop.h"
 #include "pop/status.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/contact_list.h"
 #include "quillmar/print/contact_sheets.h"
 #include "quillmar/print/event_reports.h"
@@ -17,7 +18,7 @@ void draw_menu()
     status(1, 7, " @4@Esc @1@Main Menu");
     status(73, 7, "@4@F1 @1@Help");
     pop_up(25, 9, 30, 9, 7, 14, 2);
-    help_scr = 24;
+    help_scr = help_pages::print_menu;
     set_attr(0x77);
     putch(' ');
     set_text_color(0);

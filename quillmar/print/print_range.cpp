@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "platform/video.h"
 #include "pop/pop.h"
+#include "quillmar/forms/name_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 
 namespace {
 constexpr int list_left = 20, list_top = 9;  // the text area of the window
-constexpr int first_row = 4, rows_shown = 5;
-constexpr std::size_t name_width = 38;
+constexpr int first_row = 4;                 // window row of the list's first name
 constexpr long line_bytes = 52;
 
 void draw_title(const char* title)
@@ -33,55 +32,22 @@ void draw_title(const char* title)
         putch(0xC4);
 }
 
-// The next company of the list, cut or padded to what a row shows.
-std::string next_name(dos_file& list)
-{
-    std::string name;
-    list.read_line(name, 50);
-    name.resize(name_width, ' ');
-    return name;
-}
-
-void write_row(const std::string& name)
-{
-    set_attr(7);
-    cputs((" " + name + " ").c_str());
-}
-
-// The bar: the 38 name cells of window row `row` in `attr`, characters kept.
-void paint_bar(int row, int attr)
-{
-    for (int col = 2; col <= 39; ++col)
-        set_cell_attr(list_left + col - 1, list_top + row - 1, static_cast<unsigned char>(attr));
-}
-
 // Fewer than five companies: all of them once; only the bar moves afterwards.
 void draw_short_list(dos_file& list)
 {
     list.seek(0);
-    gotoxy(1, 3);
-    cputs("\n\r");
-    for (uint32_t k = 1; k <= total; ++k)
-        write_row(next_name(list));
-    for (uint32_t k = total; k < rows_shown; ++k)
-        write_row(std::string(name_width, ' '));
+    for (int k = 0; k < name_rows; ++k)
+        draw_name_row(first_row + k, static_cast<uint32_t>(k) < total ? next_name(list) : "");
 }
 
 // Five or more: the five rows around the selection, read by position, the selection lit.
 void draw_long_list(dos_file& list, uint32_t selection)
 {
-    uint32_t top = selection > 2 ? selection - 2 : 1;
-    top = std::min(top, total - 4);
+    const uint32_t top = first_name_shown(selection, total);
     list.seek(static_cast<long>(top - 1) * line_bytes);
-    std::vector<std::string> names;
-    gotoxy(1, first_row);
-    for (int k = 0; k < rows_shown; ++k) {
-        names.push_back(next_name(list));
-        write_row(names.back());
-    }
-    gotoxy(2, first_row + static_cast<int>(selection - top));
-    set_attr(0x0A);
-    cputs(names[selection - top].c_str());
+    for (int k = 0; k < name_rows; ++k)
+        draw_name_row(first_row + k, next_name(list));
+    paint_name_bar(first_row + static_cast<int>(selection - top), name_bar_attr);
 }
 
 // The arrows, Home and End move the selection within the list; true when the key is one of
@@ -105,7 +71,7 @@ bool move_selection(int scan_code, uint32_t& selection)
 // there is none, where the range is the one company.
 bool choose(dos_file& list, uint32_t& selection, uint32_t first)
 {
-    const bool short_list = total < rows_shown;
+    const bool short_list = total < static_cast<uint32_t>(name_rows);
     const bool start_step = first == 0;
     if (short_list)
         draw_short_list(list);
@@ -114,9 +80,9 @@ bool choose(dos_file& list, uint32_t& selection, uint32_t first)
     for (;;) {
         if (short_list) {
             if (lit != 0)
-                paint_bar(lit, 0x07);
+                paint_name_bar(lit, name_attr);
             lit = static_cast<int>(selection) + first_row - 1;
-            paint_bar(lit, 0x0A);
+            paint_name_bar(lit, name_bar_attr);
         } else if (redraw) {
             draw_long_list(list, selection);
         }
@@ -152,7 +118,7 @@ int pick_print_range()
     if (!choose(list, selection, 0)) {
         list.close();
         clear_pop();
-        help_scr = 24;
+        help_scr = help_pages::print_menu;
         return -1;
     }
     const uint32_t first = selection;

@@ -13,6 +13,7 @@
 #include "quillmar/forms/find_window.h"
 #include "quillmar/forms/pick_list.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/envelope.h"
 #include "quillmar/screens/contact_form.h"
 #include "quillmar/screens/empty_family.h"
@@ -135,7 +136,7 @@ next_step read_browser_key()
     for (;;) {
         int key;
         int scan_code = read_scan(key);
-        help_scr = 12;
+        help_scr = help_pages::contact_browser;
         if (key == 27)
             return next_step::leave;
         if (key != 0)
@@ -161,11 +162,11 @@ bool edit_company()
         if (!edit_field({record.company, field_kind::text, 11, 4, 49}))
             return false;
         uint32_t duplicate = check_duplicate();
-        help_scr = 23;
+        help_scr = help_pages::company_refused;
         if (record.company[0] != ' ' && (duplicate == 0 || duplicate == current))
             break;
     }
-    help_scr = 12;
+    help_scr = help_pages::contact_browser;
     return true;
 }
 
@@ -192,7 +193,7 @@ void edit_current()
 void edit_rec()
 {
     pop_up(10, 4, 60, 18, 7, 14, 2);
-    help_scr = 12;
+    help_scr = help_pages::contact_browser;
     for (;;) {
         draw_heading();
         if (new_data_file == 1) {

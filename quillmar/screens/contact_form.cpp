@@ -8,6 +8,7 @@
 #include "pop/status.h"
 #include "quillmar/forms/contact_screen.h"
 #include "quillmar/forms/event_forms.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 
@@ -49,11 +50,11 @@ bool ask_company(bool (*type)(const contact_field&))
         if (!type({record.company, field_kind::text, 11, 4, 49}))
             return false;
         uint32_t duplicate = check_duplicate();
-        help_scr = 23;
+        help_scr = help_pages::company_refused;
         if (record.company[0] != ' ' && duplicate == 0)
             break;
     }
-    help_scr = 14;
+    help_scr = help_pages::contact_form;
     return true;
 }
 
@@ -116,7 +117,7 @@ bool retype_contact()
 void add_rec()
 {
     pop_up(10, 4, 60, 18, 7, 14, 2);
-    help_scr = 14;
+    help_scr = help_pages::contact_form;
     current = 1;
     bool refused = false;
     for (;;) {

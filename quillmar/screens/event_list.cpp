@@ -15,6 +15,7 @@
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/forms/find_window.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/envelope.h"
 #include "quillmar/screens/empty_family.h"
 #include "quillmar/state.h"
@@ -64,14 +65,14 @@ bool act_on_key()
 
 void edit_events()
 {
-    help_scr = 2;
+    help_scr = help_pages::event_list;
     pop_up(10, 4, 60, 18, 7, 14, 2);
     draw_event_heading("VIEW/EDIT EVENTS -\n\r");
     if (!wait_for_first_record(new_event_file, 3, add_event, draw_no_events)) {
         clear_pop();
         return;
     }
-    help_scr = 2;
+    help_scr = help_pages::event_list;
     status(
         1, 7,
         " @4@Esc @1@Menu  @4@F4 @1@Add  @4@F8 @1@Edit  @4@F12 @1@Delete  @4@ALT-V@1@iew Contact");
@@ -101,7 +102,7 @@ void update_event()
 {
     store_status();
     int saved_help = help_scr;
-    help_scr = 8;
+    help_scr = help_pages::event_form;
     // Only read here: a family this user may only read still shows the event being edited.
     events.open(event_file, "rb");
     load_event(event_current);

@@ -14,6 +14,7 @@
 #include "quillmar/forms/event_forms.h"
 #include "quillmar/forms/event_screen.h"
 #include "quillmar/help.h"
+#include "quillmar/help_pages.h"
 #include "quillmar/print/envelope.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
@@ -30,7 +31,7 @@ void legend()
 bool wait_for_first_event()
 {
     while (new_event_file == 1) {
-        help_scr = 21;
+        help_scr = help_pages::todays_events_none;
         status(1, 7, " @4@Esc @1@Menu  @4@F4 @1@Add Event");
         status(73, 7, "@4@F1 @1@Help ");
         gotoxy(20, 10);
@@ -43,14 +44,14 @@ bool wait_for_first_event()
             return false;
         if (key == 0 && scan_code == scan::f4)
             add_event();
-        help_scr = 9;
+        help_scr = help_pages::todays_events;
     }
     return true;
 }
 
 void nothing_to_do()
 {
-    help_scr = 22;
+    help_scr = help_pages::nothing_today;
     status(1, 7, " @0@                        Press a key to return to menu.");
     status(73, 7, "@4@F1 @1@Help ");
     gotoxy(20, 10);
@@ -58,7 +59,7 @@ void nothing_to_do()
     cputs("Nothing to do today!");
     int key;
     read_answer(key);
-    help_scr = 9;
+    help_scr = help_pages::todays_events;
 }
 
 // Alt-C on a due event: the call screen for its contact, and the event removed when the call
@@ -144,7 +145,7 @@ bool type_call()
 int16_t call_contact()
 {
     int saved_help = help_scr;
-    help_scr = 4;
+    help_scr = help_pages::call_contact;
     draw_call_screen();
     if (!type_call()) {
         clear_pop();
@@ -167,7 +168,7 @@ int16_t call_contact()
 
 void days_events()
 {
-    help_scr = 9;
+    help_scr = help_pages::todays_events;
     pop_up(10, 4, 60, 18, 7, 14, 2);
     draw_event_heading("TODAY'S EVENTS -\n\r");
     if (!wait_for_first_event()) {

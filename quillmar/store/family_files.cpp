@@ -15,7 +15,6 @@
 #include "platform/fault.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "platform/termination.h"
 #include "pop/pop.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
@@ -99,13 +98,8 @@ uint32_t find_event_total() { return count_records(event_file, event_size, new_e
 
 void emergency()
 {
-    while (pop_num > 0)
-        clear_pop();
-    set_text_window(1, 1, 80, 25);
-    set_attr(7);
-    clrscr();
-    print_closing_message("ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
-    end_program(0);
+    close_windows_and_end(0,
+                          "ERROR!  Program directory is not set correctly.  Please run setup.\n\n");
 }
 
 bool family_changeable()

@@ -225,6 +225,31 @@ TEST_F(contact_sheets_test, the_long_range_list_keeps_its_five_rows_around_the_s
     }
 }
 
+// A damaged company may hold control bytes: each is drawn as its glyph in its own cell, never
+// acted on (a backspace would move the cursor, a bell beep), so the row keeps its place and size.
+TEST_F(contact_sheets_test, a_company_with_control_bytes_draws_them_as_glyphs_in_both_lists)
+{
+    const std::string damaged = "Ba\bd\aCo\tX";
+    for (int count : {3, 6}) {  // the short list and the long one
+        std::vector<profile> contacts = {contact("Acme"), contact(damaged)};
+        for (int k = 3; k <= count; ++k)
+            contacts.push_back(contact("Zed " + std::to_string(k)));
+        given_family(contacts, {});
+        fresh_keys();
+        current = 1;
+        keys.then([&] {
+            EXPECT_EQ(pick_window.text(1, 5, 40),
+                      " " + damaged + std::string(38 - damaged.size(), ' ') + " ")
+                << count;
+            EXPECT_EQ(pick_window.text(1, 6, 10), " Zed 3    ") << count;  // the next row in place
+        });
+        keys.key(esc);
+        int result = 0;
+        print([&] { result = pick_print_range(); });
+        EXPECT_EQ(result, -1);
+    }
+}
+
 TEST_F(contact_sheets_test, individual_contacts_one_after_another_with_help_at_the_prompt)
 {
     given_family({contact("Acme Tools"), contact("Baker Supply")}, {});

@@ -18,7 +18,7 @@ namespace {
 // The contact manager's state and help viewer: the base that every folder of the manager uses.
 const std::set<std::string> manager_base_files = {
     "quillmar/state.h",  "quillmar/state.cpp",    "quillmar/help.h",
-    "quillmar/help.cpp", "quillmar/help_table.h",
+    "quillmar/help.cpp", "quillmar/help_table.h", "quillmar/help_pages.h",
 };
 constexpr const char* manager_base = "quillmar (state, help)";
 constexpr const char* manager_top = "quillmar";  // main, start-up, menu: the top of the program

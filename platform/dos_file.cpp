@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include "platform/dos_path.h"
 #include "platform/entry_open.h"
 #include "platform/fault_retry.h"
+#include "platform/file_owner.h"
 
 namespace {
 struct open_mode {
@@ -478,8 +478,7 @@ std::string dos_file::owner_name()
     struct stat info {};
     if (fd_ < 0 || fstat(fd_, &info) != 0)
         return "";
-    const passwd* user = getpwuid(info.st_uid);
-    return user != nullptr ? user->pw_name : std::to_string(info.st_uid);
+    return dos_user_name(info.st_uid);
 }
 
 dos_stamp dos_file_stamp(const std::string& dos_path)

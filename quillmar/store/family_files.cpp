@@ -161,7 +161,10 @@ family_opening open_family(const char* name)
     // Where the lock file should be, something that cannot be one (a planted symlink, a
     // directory): unlocked, a second copy could change the family behind this one's back.
     result.lock_unusable = lock == lock_state::none && dos_is_dir(dir);
-    result.read_only = lock == lock_state::read_only || result.lock_unusable || !family_writable();
+    if (lock == lock_state::foreign)
+        result.lock_owner = family_lock.owner();
+    result.read_only = lock == lock_state::read_only || lock == lock_state::foreign ||
+                       result.lock_unusable || !family_writable();
     if (result.read_only)
         family_lock.release();  // a copy that cannot write must not keep out one that can
     family_read_only = result.read_only ? 1 : 0;

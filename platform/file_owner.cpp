@@ -1,8 +1,11 @@
 #include "platform/file_owner.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/family_dir.h"
 
 bool dos_is_own_leftover(const std::string& path, const std::string& of)
 {
@@ -15,7 +18,10 @@ bool dos_is_own_leftover(const std::string& path, const std::string& of)
 bool dos_owner_is_trusted(uid_t uid, const std::string& of)
 {
     struct stat original {};
-    return uid == geteuid() || (!of.empty() && stat(of.c_str(), &original) == 0 && uid == original.st_uid);
+    if (uid == geteuid())
+        return true;
+    const host_at at = locate_host(of);
+    return !of.empty() && fstatat(at.dir, at.c_name(), &original, 0) == 0 && uid == original.st_uid;
 }
 
 std::string dos_user_name(uid_t uid)

@@ -12,6 +12,7 @@
 #include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/family_dir.h"
 #include "platform/fault.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -155,6 +156,7 @@ family_opening open_family(const char* name)
         family_lock = std::move(next);
     }
     result.opened = true;
+    dos_hold_family_dir(dir);  // every later use of the family's files goes through it
     std::strcpy(family, wanted);
     make_file_names();
     result.no_locks = lock == lock_state::no_locks;

@@ -95,6 +95,22 @@ TEST_F(family_files_test, a_family_held_by_another_program_is_not_opened)
     EXPECT_EQ(total, 2u);
 }
 
+// The family's names are spelt from the directory read when it is opened: a contact file in
+// capitals is the family's, counted and changed where it stands, and no second file in lower
+// case is made beside it.
+TEST_F(family_files_test, a_family_file_spelt_in_capitals_is_found_in_the_held_directory)
+{
+    given(std::vector<std::string>{"Able", "Bell"});
+    const fs::path data = drive.path("quillmar/data");
+    fs::rename(data / "contacts.dat", data / "CONTACTS.DAT");
+    ASSERT_TRUE(open_family("contacts").opened);
+    EXPECT_EQ(total, 2u);
+    current = 1;
+    EXPECT_TRUE(delete_record());
+    EXPECT_FALSE(fs::exists(data / "contacts.dat"));
+    EXPECT_EQ(fs::file_size(data / "CONTACTS.DAT"), sizeof(profile));
+}
+
 TEST_F(family_files_test, a_missing_data_directory_is_made_with_its_parents)
 {
     fs::remove_all(drive.path("quillmar/data"));

@@ -17,8 +17,10 @@ std::string family_file_name(const char* data_dir, const char* family, const cha
 
 lock_state lock_family(file_lock& lock, const char* data_dir, const char* family)
 {
-    unsigned mode = dos_file_mode(family_file_name(data_dir, family, ".dat"));
-    return lock.take(family_file_name(data_dir, family, ".lck"), mode != 0 ? mode : 0644);
+    const std::string contacts = family_file_name(data_dir, family, ".dat");
+    unsigned mode = dos_file_mode(contacts);
+    return lock.take(family_file_name(data_dir, family, ".lck"), mode != 0 ? mode : 0644,
+                     contacts);
 }
 
 journal_result settle_family(const char* data_dir, const char* family)

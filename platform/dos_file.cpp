@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,7 +15,9 @@
 
 #include "platform/dos_path.h"
 #include "platform/entry_open.h"
+#include "platform/family_dir.h"
 #include "platform/fault_retry.h"
+#include "platform/file_owner.h"
 
 namespace {
 struct open_mode {
@@ -46,6 +48,29 @@ dos_stamp stamp_of(const struct stat& info)
     stamp.changed_s = info.st_ctim.tv_sec;
     stamp.changed_ns = info.st_ctim.tv_nsec;
     return stamp;
+}
+
+// Makes the file `name`, whose last six characters are XXXXXX, under a name of its own that no
+// entry has (O_EXCL: not even a symlink is opened), as mkostemp does, but relative to the
+// family's directory where it is in it. The X's become the name's; -1 with errno on failure.
+int make_unique_file(std::string& name)
+{
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long seed = static_cast<unsigned long>(getpid()) * 2654435761UL;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed ^= static_cast<unsigned long>(time(nullptr)) + static_cast<unsigned long>(attempt);
+        unsigned long draw = seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+        for (std::size_t k = name.size() - 6; k < name.size(); ++k, draw /= 62)
+            name[k] = letters[draw % 62];
+        const host_at at = locate_host(name);
+        int fd = ::openat(at.dir, at.c_name(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 }  // namespace
 
@@ -78,10 +103,9 @@ bool dos_file::open_with(const std::string& dos_path, const char* mode, int extr
         // while the fault window was up may be spelt in another case.
         fd_ = with_fault_retry(use, [&] {
             path_ = host_path(dos_path);
-            struct stat before {};
-            made = (flags & O_CREAT) != 0 && lstat(path_.c_str(), &before) != 0;
             mode_t permissions = (flags & O_EXCL) != 0 ? 0600 : dos_new_file_bits;
             opened_entry opened = open_entry(path_, flags, permissions);
+            made = (flags & O_CREAT) != 0 && opened.fd >= 0 && !opened.existed;
             refusal = opened.refusal;
             return opened.fd;
         });
@@ -112,11 +136,12 @@ bool dos_file::open_unique_like(const std::string& beside, const std::string& mo
     close();
     text_ = false;
     struct stat like {};
-    bool has_model = stat(model.c_str(), &like) == 0;
+    const host_at model_at = locate_host(model);
+    bool has_model = fstatat(model_at.dir, model_at.c_name(), &like, 0) == 0;
     fd_ = with_fault_retry(file_use::creating, [&] {
         // O_EXCL on a fresh name: nothing of that name, not even a symlink, is opened.
         std::string name = beside + ".qm-XXXXXX";
-        int fd = mkostemp(name.data(), O_CLOEXEC);
+        int fd = make_unique_file(name);
         if (fd >= 0)
             path_ = name;
         return fd;
@@ -142,12 +167,12 @@ bool dos_file::open_unique_like(const std::string& beside, const std::string& mo
 bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
 {
     struct stat entry {};
-    std::string path = host_path(dos_path);
+    const host_at at = locate_host(host_path(dos_path));
     // The entry itself goes, never what it stands for; so does another user's file, which could
     // not be written or would hand that user what is written.
-    if (lstat(path.c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode) &&
+    if (fstatat(at.dir, at.c_name(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(entry.st_mode) &&
         (!S_ISREG(entry.st_mode) || entry.st_nlink != 1 || entry.st_uid != geteuid()))
-        ::unlink(path.c_str());
+        ::unlinkat(at.dir, at.c_name(), 0);
     // "r+b" that makes a missing file, with O_NOFOLLOW and O_NONBLOCK as for the scratch file.
     if (!open_with(dos_path, "r+b", O_CREAT | O_NOFOLLOW | O_NONBLOCK,
                    static_cast<int>(new_mode & 07777)))
@@ -167,15 +192,15 @@ bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int n
 {
     const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
     struct stat entry {};
-    std::string path = host_path(dos_path);
+    const host_at at = locate_host(host_path(dos_path));
     // The entry itself goes, never what it stands for; so does another user's plain file (in a
     // directory they share), where the directory lets it go: closed to this user it could not be
     // written, open it would hand that user what is written. A file of this user's own that they
     // made read-only stays, and its open fails.
-    if (lstat(path.c_str(), &entry) == 0) {
+    if (fstatat(at.dir, at.c_name(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
         bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid();
         if (foreign || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode)))
-            ::unlink(path.c_str());
+            ::unlinkat(at.dir, at.c_name(), 0);
     }
     // Opened without following a link or waiting for a pipe's reader, should one come back.
     if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK,
@@ -439,8 +464,9 @@ bool dos_file::is_file_at(const std::string& dos_path)
 {
     struct stat open_file {
     }, named{};
-    return fd_ >= 0 && fstat(fd_, &open_file) == 0 &&
-           stat(host_path(dos_path).c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+    const host_at at = locate_host(host_path(dos_path));
+    return fd_ >= 0 && fstat(fd_, &open_file) == 0 && fstatat(at.dir, at.c_name(), &named, 0) == 0 &&
+           open_file.st_dev == named.st_dev &&
            open_file.st_ino == named.st_ino;
 }
 
@@ -469,8 +495,10 @@ bool dos_file::is_own(const std::string& owner_of)
     }, model{};
     if (fd_ < 0 || fstat(fd_, &info) != 0)
         return false;
+    const host_at at = locate_host(host_path(owner_of));
     return info.st_uid == geteuid() ||
-           (lstat(host_path(owner_of).c_str(), &model) == 0 && info.st_uid == model.st_uid);
+           (fstatat(at.dir, at.c_name(), &model, AT_SYMLINK_NOFOLLOW) == 0 &&
+            info.st_uid == model.st_uid);
 }
 
 std::string dos_file::owner_name()
@@ -478,14 +506,14 @@ std::string dos_file::owner_name()
     struct stat info {};
     if (fd_ < 0 || fstat(fd_, &info) != 0)
         return "";
-    const passwd* user = getpwuid(info.st_uid);
-    return user != nullptr ? user->pw_name : std::to_string(info.st_uid);
+    return dos_user_name(info.st_uid);
 }
 
 dos_stamp dos_file_stamp(const std::string& dos_path)
 {
     struct stat info {};
-    return stat(host_path(dos_path).c_str(), &info) == 0 ? stamp_of(info) : dos_stamp{};
+    const host_at at = locate_host(host_path(dos_path));
+    return fstatat(at.dir, at.c_name(), &info, 0) == 0 ? stamp_of(info) : dos_stamp{};
 }
 
 unsigned dos_new_file_mode(unsigned wanted)

@@ -8,35 +8,43 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/family_dir.h"
 #include "platform/fault_retry.h"
 
 bool dos_remove(const std::string& dos_path)
 {
     return with_fault_retry(file_use::writing,
-                            [&] { return ::unlink(host_path(dos_path).c_str()); }) == 0;
+                            [&] {
+                                const host_at at = locate_host(host_path(dos_path));
+                                return ::unlinkat(at.dir, at.c_name(), 0);
+                            }) == 0;
 }
 
 unsigned dos_file_mode(const std::string& dos_path)
 {
     struct stat info {};
-    return stat(host_path(dos_path).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    const host_at at = locate_host(host_path(dos_path));
+    return fstatat(at.dir, at.c_name(), &info, 0) == 0 ? info.st_mode & 07777 : 0;
 }
 
 bool dos_writable(const std::string& dos_path)
 {
-    return faccessat(AT_FDCWD, host_path(dos_path).c_str(), W_OK, AT_EACCESS) == 0;
+    const host_at at = locate_host(host_path(dos_path));
+    return faccessat(at.dir, at.c_name(), W_OK, AT_EACCESS) == 0;
 }
 
 bool dos_exists(const std::string& dos_path)
 {
     struct stat info {};
-    return stat(host_path(dos_path).c_str(), &info) == 0;
+    const host_at at = locate_host(host_path(dos_path));
+    return fstatat(at.dir, at.c_name(), &info, 0) == 0;
 }
 
 bool dos_is_link(const std::string& dos_path)
 {
     struct stat info {};
-    return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    const host_at at = locate_host(host_path(dos_path));
+    return fstatat(at.dir, at.c_name(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::string dos_real_path(const std::string& dos_path)

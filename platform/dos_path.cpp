@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/family_dir.h"
+
 namespace {
 std::string lower(std::string text)
 {
@@ -71,14 +73,15 @@ std::vector<std::string> split_components(const std::string& path)
 }
 }  // namespace
 
-std::string host_path(const std::string& dos_path)
+void dos_path_parts(const std::string& dos_path, std::string& base,
+                    std::vector<std::string>& parts)
 {
-    if (!dos_path.empty() && dos_path[0] == '/')
-        return dos_path;
-    std::string base;
+    base.clear();
     std::string rest = dos_path;
-    if (dos_path.size() >= 2 && dos_path[1] == ':' &&
-        std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
+    if (!dos_path.empty() && dos_path[0] == '/') {
+        base = "/";
+    } else if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+               std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
         base = drive_root(dos_path[0]);
         if (base.empty())
             base = "/nonexistent-drive-" + lower(dos_path.substr(0, 1));
@@ -86,7 +89,20 @@ std::string host_path(const std::string& dos_path)
     } else if (!dos_path.empty() && (dos_path[0] == '\\')) {
         base = drive_root('C');
     }
-    const std::vector<std::string> parts = split_components(rest);
+    parts = split_components(rest);
+}
+
+std::string host_path(const std::string& dos_path)
+{
+    if (!dos_path.empty() && dos_path[0] == '/')
+        return dos_path;
+    std::string base;
+    std::vector<std::string> parts;
+    dos_path_parts(dos_path, base, parts);
+    // The family's data directory and its files were resolved when the family was opened.
+    std::string held;
+    if (family_dir_host_path(base, parts, held))
+        return held;
     // Most names are spelt as they stand on the disk, or in the lower case new files get: one
     // look settles those without reading every directory on the way.
     for (bool folded : {false, true}) {

@@ -23,9 +23,11 @@ enum class entry_refusal {
 struct opened_entry {
     int fd = -1;  // -1 with errno set when it could not be opened
     entry_refusal refusal = entry_refusal::none;
+    bool existed = false;  // the name stood for something before the open (O_CREAT made nothing)
 };
 
-// Opens `host_path` with the open() flags `flags` (O_CREAT makes it with `permissions`).
+// Opens `host_path` with the open() flags `flags` (O_CREAT makes it with `permissions`). A name
+// in the family's held directory (platform/family_dir.h) is opened relative to it.
 opened_entry open_entry(const std::string& host_path, int flags, mode_t permissions);
 
 // Whether the symbolic link `link` (as lstat saw it) in the directory `dir` may be followed.

@@ -7,23 +7,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/family_dir.h"
+#include "platform/file_owner.h"
 #include "platform/files.h"
 
-lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
+lock_state file_lock::foreign(uid_t owner)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    owner_ = dos_user_name(owner);
+    state_ = lock_state::foreign;
+    return state_;
+}
+
+lock_state file_lock::take(const std::string& dos_path, unsigned new_mode,
+                           const std::string& owner_of)
 {
     release();
     path_ = host_path(dos_path);
+    const std::string trusted = owner_of.empty() ? "" : host_path(owner_of);
+    const host_at at = locate_host(path_);
     struct stat before {};
-    bool made = lstat(path_.c_str(), &before) != 0;
+    bool made = fstatat(at.dir, at.c_name(), &before, AT_SYMLINK_NOFOLLOW) != 0;
+    // Looked at before the open, which another user's file of mode 0644 refuses (EACCES), and
+    // again after it, for one put in its place meanwhile.
+    if (!made && S_ISREG(before.st_mode) && !dos_owner_is_trusted(before.st_uid, trusted))
+        return foreign(before.st_uid);
     // O_NOFOLLOW: a lock file planted as a symlink must not create or lock a file elsewhere.
     const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    fd_ = ::open(path_.c_str(), flags, 0644);
+    fd_ = ::openat(at.dir, at.c_name(), flags, 0644);
     // A lock file of this user's own that lost its owner's write bit (made beside a contact file
     // that was read-only then) is given it back, so it never holds a writable family read-only.
     if (fd_ < 0 && errno == EACCES && !made && S_ISREG(before.st_mode) &&
         before.st_uid == geteuid() && (before.st_mode & S_IWUSR) == 0 &&
-        chmod(path_.c_str(), (before.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0)
-        fd_ = ::open(path_.c_str(), flags, 0644);
+        fchmodat(at.dir, at.c_name(), (before.st_mode & 07777) | S_IRUSR | S_IWUSR, 0) == 0)
+        fd_ = ::openat(at.dir, at.c_name(), flags, 0644);
     if (fd_ < 0) {
         state_ = errno == EACCES || errno == EPERM || errno == EROFS ? lock_state::read_only
                                                                      : lock_state::none;
@@ -36,6 +55,8 @@ lock_state file_lock::take(const std::string& dos_path, unsigned new_mode)
         state_ = lock_state::none;
         return state_;
     }
+    if (!dos_owner_is_trusted(opened.st_uid, trusted))
+        return foreign(opened.st_uid);
     if (made)  // whoever may write the family may lock it, its owner always
         fchmod(fd_, dos_new_file_mode(new_mode) | S_IRUSR | S_IWUSR);
     struct flock whole {};
@@ -75,6 +96,7 @@ file_lock& file_lock::operator=(file_lock&& other) noexcept
         path_ = std::move(other.path_);
         other.fd_ = -1;
         other.state_ = lock_state::none;
+        owner_ = std::move(other.owner_);
         other.path_.clear();
     }
     return *this;
@@ -87,4 +109,5 @@ void file_lock::release()
     fd_ = -1;
     state_ = lock_state::none;
     path_.clear();
+    owner_.clear();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/family_dir.h"
 #include "platform/fault_retry.h"
 
 namespace {
@@ -41,6 +42,10 @@ void retire(int fd)
 bool sync_dir_of_host(const std::string& path)
 {
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    // The family's own directory is held open already, readable where the user may list it.
+    const int held = family_dir_fd(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
+    if (held >= 0 && fsync(held) == 0)
+        return true;
     int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0)
         return false;
@@ -59,14 +64,15 @@ bool sync_dir_of_host(const std::string& path)
 bool rename_holding_old(const std::string& from_path, const std::string& to_path)
 {
     // Read-only, never through a link or blocking on a pipe: only a plain file is held.
-    int old_fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const host_at from = locate_host(from_path), to = locate_host(to_path);
+    int old_fd = ::openat(to.dir, to.c_name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat old_info {};
     if (old_fd >= 0 && (fstat(old_fd, &old_info) != 0 || !S_ISREG(old_info.st_mode))) {
         ::close(old_fd);
         old_fd = -1;
     }
     bool renamed = with_fault_retry(file_use::creating, [&] {
-                       return ::rename(from_path.c_str(), to_path.c_str());
+                       return ::renameat(from.dir, from.c_name(), to.dir, to.c_name());
                    }) == 0;
     if (old_fd >= 0) {
         if (renamed)

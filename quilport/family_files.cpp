@@ -102,6 +102,10 @@ family_lock::family_lock(const family_paths& paths, bool take)
     case lock_state::read_only:
         why_ = "the files of family " + paths.family + " cannot be written by this user";
         return;
+    case lock_state::foreign:
+        why_ = "the lock file of family " + paths.family + " belongs to " + lock_.owner() +
+               "; it is left alone";
+        return;
     case lock_state::none:  // something that is no lock file in its place: a link, a directory
         why_ = "the lock file of family " + paths.family + " cannot be used";
         return;

@@ -119,7 +119,7 @@ void remove_family_files(const std::string& name)
         return;
     }
     // A lock file this user cannot write tells nothing about who is on the family.
-    if (lock == lock_state::read_only) {
+    if (lock == lock_state::read_only || lock == lock_state::foreign) {
         report_fault(fault_device::disk, EACCES);
         return;
     }

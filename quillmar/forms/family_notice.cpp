@@ -80,7 +80,12 @@ void family_notice(const std::string* lines, int count)
 void show_family_notices(const family_opening& opening)
 {
     const std::string name = family_label(family);
-    if (opening.read_only) {
+    if (!opening.lock_owner.empty()) {
+        const std::string lines[] = {
+            "The lock file " + name + ".LCK belongs to " + opening.lock_owner + ":",
+            "it is left alone, and the family is opened read-only."};
+        family_notice(lines, 2);
+    } else if (opening.read_only) {
         const std::string lines[] = {
             opening.lock_unusable ? "The lock file of the data file " + name + " cannot be used:"
                                   : "The data file " + name + " is read-only for you:",

@@ -12,6 +12,7 @@
 #include "core/settings_slots.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/family_dir.h"
 #include "platform/fault.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -149,13 +150,17 @@ family_opening open_family(const char* name)
         family_lock = std::move(next);
     }
     result.opened = true;
+    dos_hold_family_dir(dir);  // every later use of the family's files goes through it
     std::strcpy(family, wanted);
     make_file_names();
     result.no_locks = lock == lock_state::no_locks;
     // Where the lock file should be, something that cannot be one (a planted symlink, a
     // directory): unlocked, a second copy could change the family behind this one's back.
     result.lock_unusable = lock == lock_state::none && dos_is_dir(dir);
-    result.read_only = lock == lock_state::read_only || result.lock_unusable || !family_writable();
+    if (lock == lock_state::foreign)
+        result.lock_owner = family_lock.owner();
+    result.read_only = lock == lock_state::read_only || lock == lock_state::foreign ||
+                       result.lock_unusable || !family_writable();
     if (result.read_only)
         family_lock.release();  // a copy that cannot write must not keep out one that can
     family_read_only = result.read_only ? 1 : 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/rename_journal.h"
 
@@ -22,6 +23,7 @@ struct family_opening {
     bool read_only = false;      // this user cannot change its files: opened without the lock
     bool no_locks = false;       // the drive refuses locks: opened without one
     bool lock_unusable = false;  // no lock file can be made where one belongs: opened read-only
+    std::string lock_owner;      // the lock file is this user's of another: opened read-only
     journal_result journal;      // a contact rename cut short by a crash, settled
 };
 

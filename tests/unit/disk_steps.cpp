@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,21 @@ extern "C" int rename(const char* from, const char* to)
     const int result = real(from, to);
     if (keeping && result == 0)
         steps().push_back({disk_step::rename, old_name, resolved(to)});
+    return result;
+}
+
+// The same for a rename relative to directory descriptors, as a family's held directory does.
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to)
+{
+    static const auto real =
+        next_definition<int (*)(int, const char*, int, const char*)>("renameat");
+    auto name_at = [](int dir, const char* name) {
+        return dir == AT_FDCWD || name[0] == '/' ? resolved(name) : resolved(path_of(dir) / name);
+    };
+    const fs::path old_name = keeping ? name_at(from_dir, from) : fs::path();
+    const int result = real(from_dir, from, to_dir, to);
+    if (keeping && result == 0)
+        steps().push_back({disk_step::rename, old_name, name_at(to_dir, to)});
     return result;
 }
 

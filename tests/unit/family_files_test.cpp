@@ -95,6 +95,22 @@ TEST_F(family_files_test, a_family_held_by_another_program_is_not_opened)
     EXPECT_EQ(total, 2u);
 }
 
+// The family's names are spelt from the directory read when it is opened: a contact file in
+// capitals is the family's, counted and changed where it stands, and no second file in lower
+// case is made beside it.
+TEST_F(family_files_test, a_family_file_spelt_in_capitals_is_found_in_the_held_directory)
+{
+    given(std::vector<std::string>{"Able", "Bell"});
+    const fs::path data = drive.path("quillmar/data");
+    fs::rename(data / "contacts.dat", data / "CONTACTS.DAT");
+    ASSERT_TRUE(open_family("contacts").opened);
+    EXPECT_EQ(total, 2u);
+    current = 1;
+    EXPECT_TRUE(delete_record());
+    EXPECT_FALSE(fs::exists(data / "contacts.dat"));
+    EXPECT_EQ(fs::file_size(data / "CONTACTS.DAT"), sizeof(profile));
+}
+
 TEST_F(family_files_test, a_missing_data_directory_is_made_with_its_parents)
 {
     fs::remove_all(drive.path("quillmar/data"));
@@ -284,6 +300,49 @@ TEST_F(family_files_test, another_users_journal_and_scratch_copies_are_left_alon
     EXPECT_EQ(drive.read("quillmar/data/contacts.dat.qm-Their1"), "theirs");
     EXPECT_TRUE(fs::is_symlink(data / "contacts.dat.qm-Link01"));
     EXPECT_EQ(drive.read("elsewhere"), "my own file");
+}
+
+// Another user's lock file in a sticky directory everyone may write is theirs: one they made
+// writable for everyone would let them hold the family's lock whenever they like, and one only
+// they may write would be taken for a family this user may not change. Either is left as it is,
+// and the family opens read-only with its owner named.
+TEST_F(family_files_test, another_users_lock_file_is_left_alone_and_named)
+{
+    for (const mode_t mode : {mode_t{0666}, mode_t{0644}}) {
+        SCOPED_TRACE(mode);
+        reset_state();
+        given(std::vector<std::string>{"Able", "Bell"});
+        const fs::path data = drive.path("quillmar/data");
+        for (const fs::path& on_the_way : {data.parent_path().parent_path(), data.parent_path()})
+            chmod(on_the_way.c_str(), 0755);
+        chmod(data.c_str(), 01777);
+        const fs::path lock = data / "contacts.lck";
+        fs::remove(lock);
+        ordinary_run planting = as_ordinary_user([&] {
+            drive.write("quillmar/data/contacts.lck", "theirs");
+            chmod(lock.c_str(), mode);
+        });
+        if (planting == ordinary_run::no_user || geteuid() != 0)
+            GTEST_SKIP() << "needs root and nobody: one user's family, the other user's lock file";
+        ASSERT_EQ(planting, ordinary_run::passed);
+        install_fault_handler(ignore_fault);
+        family_opening opened = open_family("contacts");
+        EXPECT_TRUE(opened.opened);
+        EXPECT_TRUE(opened.read_only);
+        EXPECT_EQ(opened.lock_owner, "nobody");
+        EXPECT_NE(family_lock.state(), lock_state::held);
+        faults_asked = 0;
+        current = 1;
+        EXPECT_FALSE(delete_record());
+        EXPECT_EQ(faults_asked, 1);
+        EXPECT_EQ(stored_companies(), (names{"Able", "Bell"}));
+        EXPECT_EQ(drive.read("quillmar/data/contacts.lck"), "theirs");
+        struct stat after {};
+        ASSERT_EQ(lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, nobody_id);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        fs::remove(lock);
+    }
 }
 
 // A symlink planted at the journal's name is no rename this program began: the file it points to

@@ -199,8 +199,8 @@ OPTIONS
                 FIFO waits for its reader); a directory is an error
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing
-    --no-extras import vcard, csv: keep the notes as they are; e-mail addresses, web
-                pages and titles are then reported as left out
+    --no-extras import vcard and csv: keep the notes as they are; e-mail
+                addresses, web pages and titles are then reported as left out
     --mutt      find: the query format of mutt and its relatives
     -h          this text
 

@@ -230,10 +230,10 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
 
 namespace {
 bool replace_at(const std::string& target, const void* bytes, std::size_t size,
-                const std::string& model = "")
+                const std::string& model = "", unsigned new_mode = dos_new_file_bits)
 {
     critical_section whole_file;
-    replacement next(target, dos_new_file_bits, model);
+    replacement next(target, new_mode, model);
     return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
 }
 }  // namespace
@@ -248,6 +248,11 @@ bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_
                       const std::string& model)
 {
     return replace_at(host_path(dos_name), bytes, size, model);
+}
+
+bool replace_private_file(const std::string& dos_name, const void* bytes, std::size_t size)
+{
+    return replace_at(host_path(dos_name), bytes, size, "", 0600);
 }
 
 namespace {

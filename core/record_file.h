@@ -61,6 +61,8 @@ bool replace_file(const std::string& dos_name, const void* bytes, std::size_t si
 // host file `model` where one is given (the contact file a list is made from).
 bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
                       const std::string& model = "");
+// As replace_own_file, the new file readable and writable by this user alone.
+bool replace_private_file(const std::string& dos_name, const void* bytes, std::size_t size);
 
 // Makes `to_name` a copy of `from_name` in one replacement, as replace_file does: a `from_name`
 // that is not there gives an empty file, one that is there but cannot be read gives false with

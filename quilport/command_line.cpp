@@ -93,10 +93,7 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
         return error("unknown command \"" + command + "\": say export, import or find");
     exchange_format format;
     if (arguments.size() < 2 || !format_named(arguments[1], format))
-        return error(command +
-                     " needs a format: " + (exporting ? "vcard, csv or ics" : "vcard or csv"));
-    if (!exporting && format == exchange_format::ics)
-        return error("import reads vcard or csv; calendars go out only");
+        return error(command + " needs a format: vcard, csv or ics");
 
     std::string dir = default_dir, family = default_family, output = "-", input;
     bool todo = false, dry_run = false, extras = true;
@@ -115,7 +112,7 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
             todo = true;
         } else if (a == "--dry-run" && !exporting) {
             dry_run = true;
-        } else if (a == "--no-extras" && !exporting) {
+        } else if (a == "--no-extras" && !exporting && format != exchange_format::ics) {
             extras = false;
         } else if (!exporting && input.empty() && !a.empty() && (a[0] != '-' || a.size() == 1)) {
             input = a;
@@ -144,6 +141,7 @@ SYNOPSIS
                  [--todo]
     quilport.exe import vcard|csv FILE [-f FAMILY] [-d DATADIR] [--dry-run]
                  [--no-extras]
+    quilport.exe import ics FILE [-f FAMILY] [-d DATADIR] [--dry-run]
     quilport.exe find TEXT [-f FAMILY] [-d DATADIR] [--mutt]
 
 DESCRIPTION
@@ -169,6 +167,16 @@ DESCRIPTION
     phone numbers are written (ddd) ddd-dddd, and characters the code page
     lacks are folded.
 
+    import ics reads the VEVENTs and VTODOs of an iCalendar file as events,
+    with the same safety (the event file is copied to the family's .bke and
+    replaced at once) and placed in date order as the contact manager places
+    them. The date is DTSTART's, or a to-do's DUE; the company is this
+    program's X-QUILLMAR-COMPANY, else the company of a contact that SUMMARY
+    begins with (an item that names no company is reported and left out); the
+    comment is the rest of SUMMARY after the company, else DESCRIPTION, cut to
+    58 characters. An event the family holds already (same date, company and
+    comment) is skipped.
+
     find prints each contact that holds TEXT in any of its fields on a line of
     its own: company, contact person, phone and city, tab-separated, in UTF-8.
     Capitals and small letters are the same, and a plain letter finds its
@@ -191,8 +199,8 @@ OPTIONS
                 FIFO waits for its reader); a directory is an error
     --todo      ics: to-dos (VTODO with DUE) instead of events
     --dry-run   import: read, check and report, and change nothing
-    --no-extras import: keep the notes as they are; e-mail addresses, web
-                pages and titles are then reported as left out
+    --no-extras import vcard and csv: keep the notes as they are; e-mail
+                addresses, web pages and titles are then reported as left out
     --mutt      find: the query format of mutt and its relatives
     -h          this text
 
@@ -200,9 +208,13 @@ FILES
     quillmar.exe        in the current directory: the settings taken without
                         -d and -f
     DATADIR/FAMILY.dat  the contacts; .evn the events; .lst the company list;
-                        .bkc the backup an import makes first; .lck the lock
-                        an import takes, as the contact manager does: a family
-                        one of them has open is refused
+                        .bkc and .bke the backups an import makes first; .lck
+                        the lock an import takes, as the contact manager does:
+                        a family one of them has open is refused
+    DATADIR/quilport.id the data directory's identifier, made by the first
+                        export; every UID is made from it, so UIDs stay the
+                        same from one export to the next and are no other
+                        installation's
 
 EXIT STATUS
     0  everything went over

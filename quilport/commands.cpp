@@ -9,8 +9,11 @@
 #include "platform/files.h"
 #include "quilport/csv.h"
 #include "quilport/csv_contacts.h"
+#include "quilport/event_import.h"
+#include "quilport/ics_reader.h"
 #include "quilport/ics_writer.h"
 #include "quilport/import_merge.h"
+#include "quilport/installation_id.h"
 #include "quilport/vcard_reader.h"
 #include "quilport/vcard_writer.h"
 
@@ -69,6 +72,29 @@ read_result read_incoming(const import_request& request, dos_file& input,
                                                     : read_csv_contacts(lines, take);
 }
 
+// How many records went in, or would on a dry run: said only of those in the family.
+void say_brought(const import_request& request, const char* records, std::size_t added,
+                 std::size_t read, std::size_t before, std::size_t after)
+{
+    std::printf("%s %zu of %zu %s into family %s (%zu before, %zu after)\n",
+                request.dry_run ? "Would bring" : "Brought", added, read, records,
+                request.paths.family.c_str(), before, after);
+    std::fflush(stdout);
+}
+
+// The backup is the family's file as it was, made before the file is replaced.
+bool back_up(const std::string& file, const std::string& backup)
+{
+    unsigned mode = dos_file_mode(file);
+    return copy_over(file, backup, mode != 0 ? mode : dos_new_file_bits);
+}
+
+int refuse_file(const import_request& request, const read_result& in)
+{
+    return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
+                "; nothing was changed");
+}
+
 bool family_exists(const family_paths& paths)
 {
     return dos_exists(paths.contacts()) || dos_exists(paths.events()) || dos_exists(paths.list());
@@ -82,6 +108,14 @@ int export_family(const export_request& request)
         return fail("no data directory " + paths.data_dir);
     if (!family_exists(paths))
         return fail("no family " + paths.family + " in " + paths.data_dir);
+    std::string uid_key;  // CSV has no UIDs
+    if (request.format != exchange_format::csv) {
+        std::string why_no_id;
+        const std::string id = installation_id(paths.data_dir, why_no_id);
+        if (id.empty())
+            return fail(why_no_id + "; nothing was written");
+        uid_key = uid_key_of(id, paths.family);
+    }
     std::string text;
     std::vector<std::string> skipped;
     std::vector<e> events;
@@ -89,13 +123,13 @@ int export_family(const export_request& request)
     if (request.format == exchange_format::ics) {
         if (!read_events(paths, events))
             return fail("cannot read " + paths.events());
-        text = calendar_of(events, {request.todo, paths.family, utc_stamp_now()}, skipped);
+        text = calendar_of(events, {request.todo, uid_key, utc_stamp_now()}, skipped);
     } else {
         if (!read_contacts(paths, contacts))
             return fail("cannot read " + paths.contacts());
         if (request.format == exchange_format::vcard) {
             for (const profile& rec : contacts)
-                text += vcard_of(rec, paths.family);
+                text += vcard_of(rec, uid_key);
         } else {
             put_csv_row(text, csv_export_columns());
             for (const profile& rec : contacts)
@@ -109,8 +143,70 @@ int export_family(const export_request& request)
     return skipped.empty() ? all_went_over : some_left_out;
 }
 
+namespace {
+// Events come in as contacts do: the whole file read and checked first, then under the lock
+// checked against the family, the event file copied to the family's backup (.bke) and replaced
+// in one rename. The items are held as read until the lock is taken: each is made into its
+// record against the family's contacts as they are then.
+int import_events(const import_request& request)
+{
+    const family_paths& paths = request.paths;
+    dos_file input(request.input, "rb");
+    if (!input.is_open())
+        return fail("cannot read " + request.input);
+    std::vector<incoming_event> items;
+    text_lines lines(input);
+    const read_result in =
+        read_calendar(lines, [&](incoming_event&& item) { items.push_back(std::move(item)); });
+    input.close();
+    if (!in.error.empty())
+        return refuse_file(request, in);
+    if (items.empty())
+        return fail(request.input + ": no event or to-do in the file; nothing was changed");
+    if (!dos_exists(paths.data_dir))
+        return fail("no data directory " + paths.data_dir + "; nothing was changed");
+    family_lock lock(paths, !request.dry_run);
+    if (!lock.held())
+        return fail(lock.why() + "; nothing was changed");
+    std::vector<profile> contacts;
+    std::vector<e> existing;
+    if (!read_contacts(paths, contacts))
+        return fail("cannot read " + paths.contacts() + "; nothing was changed");
+    if (!read_events(paths, existing))
+        return fail("cannot read " + paths.events() + "; nothing was changed");
+    const company_index companies(contacts);
+    std::vector<prepared_event> incoming;
+    for (const incoming_event& item : items)
+        incoming.push_back(prepare_event(item, companies));
+
+    event_plan plan = plan_event_import(existing, incoming, request.input);
+    report(plan.reports);
+    const int status = plan.reports.empty() ? all_went_over : some_left_out;
+    auto summary = [&] {
+        say_brought(request, "events", plan.added, incoming.size(), existing.size(),
+                    plan.records.size());
+    };
+    if (request.dry_run || plan.added == 0) {
+        summary();
+        return status;
+    }
+    if (!back_up(paths.events(), paths.event_backup()))
+        return fail("cannot write the backup " + paths.event_backup() + "; nothing was changed");
+    // A family's first event file is made like its contact file, as private as the contacts.
+    std::string contacts_file = host_path(paths.contacts());
+    if (!replace_file(paths.events(), plan.records.data(), plan.records.size() * sizeof(e),
+                      dos_exists(paths.events()) || !dos_exists(contacts_file) ? ""
+                                                                                 : contacts_file))
+        return fail("cannot write " + paths.events() + "; nothing was changed");
+    summary();
+    return status;
+}
+}  // namespace
+
 int import_family(const import_request& request)
 {
+    if (request.format == exchange_format::ics)
+        return import_events(request);
     const family_paths& paths = request.paths;
     dos_file input(request.input, "rb");
     if (!input.is_open())
@@ -119,8 +215,7 @@ int import_family(const import_request& request)
     const read_result in = read_incoming(request, input, incoming);
     input.close();
     if (!in.error.empty())
-        return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
-                    "; nothing was changed");
+        return refuse_file(request, in);
     const std::size_t read_count = incoming.size();
     if (read_count == 0)
         return fail(request.input + ": no contact in the file; nothing was changed");
@@ -138,21 +233,17 @@ int import_family(const import_request& request)
                                    request.format == exchange_format::vcard ? "card" : "row");
     report(plan.reports);
     int status = plan.reports.empty() ? all_went_over : some_left_out;
-    // Said only of contacts that are in the family, or would be on a dry run.
     auto summary = [&] {
-        std::printf("%s %zu of %zu contacts into family %s (%zu before, %zu after)\n",
-                    request.dry_run ? "Would bring" : "Brought", plan.added, read_count,
-                    paths.family.c_str(), existing.size(), plan.records.size());
-        std::fflush(stdout);
+        say_brought(request, "contacts", plan.added, read_count, existing.size(),
+                    plan.records.size());
     };
     if (request.dry_run || plan.added == 0) {
         summary();
         return status;
     }
 
-    // The backup is the family as it was; the new file replaces the old one in one rename.
-    unsigned mode = dos_file_mode(paths.contacts());
-    if (!copy_over(paths.contacts(), paths.backup(), mode != 0 ? mode : dos_new_file_bits))
+    // The new file replaces the old one in one rename.
+    if (!back_up(paths.contacts(), paths.backup()))
         return fail("cannot write the backup " + paths.backup() + "; nothing was changed");
     std::string contacts = contact_file_bytes(paths, plan.records);
     if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))

@@ -18,7 +18,7 @@ struct export_request {
 };
 
 struct import_request {
-    exchange_format format;  // vcard or csv
+    exchange_format format;  // vcard or csv: contacts; ics: events
     family_paths paths;
     std::string input;
     bool dry_run = false;  // report what would happen, write nothing

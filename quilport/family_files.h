@@ -15,6 +15,7 @@ struct family_paths {
     std::string list() const { return data_dir + family + ".lst"; }
     std::string backup() const { return data_dir + family + ".bkc"; }
     std::string events() const { return data_dir + family + ".evn"; }
+    std::string event_backup() const { return data_dir + family + ".bke"; }
 };
 
 // The data directory with a closing separator.

@@ -72,7 +72,7 @@ std::string calendar_of(const std::vector<e>& events, const ics_options& options
         put_content_line(out, std::string("BEGIN:") + kind);
         put_content_line(
             out,
-            "UID:" + stable_uid(options.family + '\0' + key + std::to_string(copy)) + "@quillmar");
+            "UID:" + stable_uid(options.uid_key + '\0' + key + std::to_string(copy)) + "@quillmar");
         put_content_line(out, "DTSTAMP:" + options.dtstamp);
         if (options.todo) {
             put_content_line(out, "DUE;VALUE=DATE:" + basic(iso));
@@ -82,8 +82,10 @@ std::string calendar_of(const std::vector<e>& events, const ics_options& options
             put_content_line(out, "DTEND;VALUE=DATE:" + day_after(iso));
             put_content_line(out, "TRANSP:TRANSPARENT");
         }
-        put_content_line(
-            out, "SUMMARY:" + escape_text(trimmed_field(ev.company, sizeof ev.company - 1)));
+        const std::string company = escape_text(trimmed_field(ev.company, sizeof ev.company - 1));
+        put_content_line(out, "SUMMARY:" + company);
+        // The company itself, which an import takes before anything a SUMMARY begins with.
+        put_content_line(out, "X-QUILLMAR-COMPANY:" + company);
         std::string comment = trimmed_field(ev.comment, sizeof ev.comment - 1);
         if (!comment.empty())
             put_content_line(out, "DESCRIPTION:" + escape_text(comment));

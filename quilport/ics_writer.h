@@ -1,4 +1,5 @@
-// Events as an iCalendar file: one all-day VEVENT per event (or VTODO, due that day).
+// Events as an iCalendar file: one all-day VEVENT per event (or VTODO, due that day), SUMMARY and
+// X-QUILLMAR-COMPANY the company, DESCRIPTION the comment.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 struct ics_options {
     bool todo = false;    // VTODO with DUE instead of VEVENT with DTSTART and DTEND
-    std::string family;   // part of every UID
+    std::string uid_key;  // part of every UID: uid_key_of the data directory and the family
     std::string dtstamp;  // the export's moment, UTC, as 20260101T120000Z
 };
 

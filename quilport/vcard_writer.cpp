@@ -26,14 +26,14 @@ std::string tel(const std::string& name, const std::string& number)
 }
 }  // namespace
 
-std::string vcard_of(const profile& rec, const std::string& family)
+std::string vcard_of(const profile& rec, const std::string& uid_key)
 {
     const contact_values v = values_of(rec);
     std::string out;
     put_content_line(out, "BEGIN:VCARD");
     put_content_line(out, "VERSION:3.0");
     put_content_line(out, "PRODID:-//Quillmar//quilport//EN");
-    put(out, "UID", "urn:uuid:" + stable_uid(upper(family) + '\0' + v[f_company]));
+    put(out, "UID", "urn:uuid:" + stable_uid(uid_key + '\0' + v[f_company]));
     bool person = !v[f_contact].empty();
     put_content_line(out, "FN:" + escape_text(person ? v[f_contact] : v[f_company]));
     name_parts name = split_name(v[f_contact]);

@@ -21,16 +21,19 @@ TEST(command_line, takes_each_form_and_fills_in_the_settings)
     EXPECT_EQ(out.output, "f.ics");
     EXPECT_EQ(out.paths.contacts(), "c:\\quillmar\\data\\contacts.dat");
 
-    parsed_command i = parse_command_line(
-        {"import", "csv", "-f", "clients", "in.csv", "-d", "/srv/data", "--dry-run"},
-        "c:\\quillmar\\data\\", "contacts");
-    ASSERT_EQ(i.error, "");
-    const auto& in = std::get<import_request>(i.request);
-    EXPECT_EQ(in.format, exchange_format::csv);
-    EXPECT_EQ(in.input, "in.csv");
-    EXPECT_TRUE(in.dry_run);
-    EXPECT_EQ(in.paths.contacts(), "/srv/data/clients.dat");
-    EXPECT_EQ(in.paths.backup(), "/srv/data/clients.bkc");
+    for (exchange_format format : {exchange_format::csv, exchange_format::ics}) {
+        const std::string name = format == exchange_format::csv ? "csv" : "ics";
+        parsed_command i = parse_command_line(
+            {"import", name, "-f", "clients", "in." + name, "-d", "/srv/data", "--dry-run"},
+            "c:\\quillmar\\data\\", "contacts");
+        ASSERT_EQ(i.error, "");
+        const auto& in = std::get<import_request>(i.request);
+        EXPECT_EQ(in.format, format);
+        EXPECT_EQ(in.input, "in." + name);
+        EXPECT_TRUE(in.dry_run);
+        EXPECT_EQ(in.paths.contacts(), "/srv/data/clients.dat");
+        EXPECT_EQ(in.paths.backup(), "/srv/data/clients.bkc");
+    }
 
     parsed_command f = parse_command_line({"find", "--mutt", "Müller", "-f", "clients"},
                                           "c:\\quillmar\\data\\", "contacts");
@@ -84,7 +87,7 @@ TEST(command_line, refuses_what_it_cannot_do)
         {"copy", "vcard"},
         {"export"},
         {"export", "pdf"},
-        {"import", "ics", "x.ics"},      // calendars go out only
+        {"import", "ics", "x.ics", "--no-extras"},  // a calendar has no notes
         {"import", "vcard"},             // no file
         {"export", "vcard", "--todo"},   // to-dos are the calendar's
         {"export", "csv", "--dry-run"},  // a dry run is the import's

@@ -15,6 +15,7 @@
 #include "quilport/csv.h"
 #include "quilport/csv_contacts.h"
 #include "quilport/import_merge.h"
+#include "quilport/installation_id.h"
 #include "quilport/text_lines.h"
 #include "quilport/vcard_reader.h"
 #include "quilport/vcard_writer.h"
@@ -146,8 +147,8 @@ TEST(vcard_writer, writes_the_company_as_org_and_the_person_or_company_as_fn)
 
 TEST(vcard_writer, the_uid_stays_from_one_export_to_the_next_and_differs_per_company)
 {
-    auto uid = [](const profile& rec, const char* family) {
-        std::string card = vcard_of(rec, family);
+    auto uid = [](const profile& rec, const char* family, const char* id = "4f1c") {
+        std::string card = vcard_of(rec, uid_key_of(id, family));
         std::size_t at = card.find("UID:");
         return card.substr(at, card.find("\r\n", at) - at);
     };
@@ -157,6 +158,7 @@ TEST(vcard_writer, the_uid_stays_from_one_export_to_the_next_and_differs_per_com
     EXPECT_EQ(uid(acme, "contacts"), uid(acme, "CONTACTS"));
     EXPECT_NE(uid(acme, "contacts"), uid(record({{f_company, "Acme2"}}), "contacts"));
     EXPECT_NE(uid(acme, "contacts"), uid(acme, "clients"));
+    EXPECT_NE(uid(acme, "contacts"), uid(acme, "contacts", "9e07"));  // another data directory
 }
 
 TEST(content_lines, fold_at_75_octets_without_splitting_a_character)

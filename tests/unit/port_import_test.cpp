@@ -1,7 +1,7 @@
 // Import and export of a family on a private directory: the add form's placement, duplicates
 // skipped, the backup copy, the one rewrite and the list after it, the exit statuses and their
 // reports, a damaged file that changes nothing, whole families through both formats and back,
-// and the calendar checked line by line.
+// the calendar checked line by line, and events in from calendars.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +21,9 @@
 #include "core/company_order.h"
 #include "platform/file_lock.h"
 #include "quilport/commands.h"
+#include "quilport/event_import.h"
 #include "quilport/import_merge.h"
+#include "quilport/installation_id.h"
 #include "quilport/text_lines.h"
 #include "tests/unit/ordinary_user.h"
 #include "tests/unit/port_fixture.h"
@@ -72,6 +74,18 @@ std::string read(const fs::path& name)
 void write(const fs::path& name, const std::string& bytes)
 {
     std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// A stored event of code page bytes, blank-padded.
+std::string event(const std::string& date, const std::string& company, const std::string& comment)
+{
+    e ev;
+    std::memset(&ev, ' ', sizeof ev);
+    std::memcpy(ev.date, date.data(), date.size());
+    std::memcpy(ev.company, company.data(), company.size());
+    std::memcpy(ev.comment, comment.data(), comment.size());
+    ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
+    return std::string(reinterpret_cast<const char*>(&ev), sizeof ev);
 }
 
 std::string file_of(const std::vector<profile>& records)
@@ -566,16 +580,6 @@ TEST_F(port_family, a_family_reordered_by_renames_comes_back_in_the_add_forms_or
 
 TEST_F(port_family, the_calendar_has_one_all_day_event_per_event_line_by_line)
 {
-    auto event = [](const std::string& date, const std::string& company,
-                    const std::string& comment) {
-        e ev;
-        std::memset(&ev, ' ', sizeof ev);
-        std::memcpy(ev.date, date.data(), date.size());
-        std::memcpy(ev.company, company.data(), company.size());
-        std::memcpy(ev.comment, comment.data(), comment.size());
-        ev.date[12] = ev.company[49] = ev.comment[58] = '\0';
-        return std::string(reinterpret_cast<const char*>(&ev), sizeof ev);
-    };
     write(paths.events(), event("12/31/99 Fri", "Acme, Inc.", "Call about; the order") +
                               event("02/29/00 Tue", "Caf\x82", "") +
                               event("xx/yy/zz    ", "Broken", "never shown"));
@@ -619,6 +623,7 @@ TEST_F(port_family, the_calendar_has_one_all_day_event_per_event_line_by_line)
         for (const std::string& dated : r.dated)
             expected.push_back(dated);
         expected.push_back("SUMMARY:Acme\\, Inc.");
+        expected.push_back("X-QUILLMAR-COMPANY:Acme\\, Inc.");
         expected.push_back("DESCRIPTION:Call about\\; the order");
         expected.push_back("END:" + kind);
         lines.resize(std::min(lines.size(), expected.size()));
@@ -629,7 +634,7 @@ TEST_F(port_family, the_calendar_has_one_all_day_event_per_event_line_by_line)
         EXPECT_EQ(lines[6].substr(0, 8), "DTSTAMP:");
         EXPECT_EQ(lines[6].back(), 'Z');
         // The second event: a leap day of 2000 and an accented company, no DESCRIPTION.
-        EXPECT_NE(ics.find("SUMMARY:Caf\xC3\xA9\r\nEND:" + kind), std::string::npos);
+        EXPECT_NE(ics.find("SUMMARY:Caf\xC3\xA9\r\nX-QUILLMAR-COMPANY:Caf\xC3\xA9\r\nEND:" + kind), std::string::npos);
         EXPECT_NE(ics.find(r.todo ? "DUE;VALUE=DATE:20000229" : "DTSTART;VALUE=DATE:20000229"),
                   std::string::npos);
         EXPECT_EQ(ics.find(r.todo ? "DTSTART" : "DUE"), std::string::npos);
@@ -729,4 +734,201 @@ TEST_F(port_family, a_family_file_that_cannot_be_read_gives_status_2)
               std::string::npos)
         << err;
     EXPECT_FALSE(fs::exists(paths.backup()));
+}
+
+namespace {
+// The UIDs of an export, in their order.
+std::vector<std::string> uids_in(const std::string& text)
+{
+    std::vector<std::string> uids;
+    for (std::size_t at = text.find("\nUID:"); at != std::string::npos;
+         at = text.find("\nUID:", at + 1))
+        uids.push_back(text.substr(at + 5, text.find('\r', at) - at - 5));
+    return uids;
+}
+
+std::string events_of(const std::vector<e>& records)
+{
+    return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(e));
+}
+}  // namespace
+
+// UIDs come from the data directory's own identifier: the same export twice gives the same
+// UIDs, and the same family and companies in another data directory give others.
+TEST_F(port_family, uids_are_the_data_directorys_own_and_stay)
+{
+    write(paths.contacts(), file_of(records_named({"IBM", "Zeta"})));
+    write(paths.events(), event("12/31/99 Fri", "IBM", "Renewal") +
+                              event("12/31/99 Fri", "IBM", "Renewal"));
+    fs::path other = root / "other";
+    fs::create_directory(other);
+    family_paths elsewhere{other.string() + "/", paths.family};
+    write(elsewhere.contacts(), read(paths.contacts()));
+    write(elsewhere.events(), read(paths.events()));
+    for (exchange_format format : {exchange_format::vcard, exchange_format::ics}) {
+        SCOPED_TRACE(format == exchange_format::vcard ? "vcard" : "ics");
+        auto exported = [&](const family_paths& from, const char* name) {
+            const std::string out = (root / name).string();
+            EXPECT_EQ(export_family({format, from, out}), 0);
+            return uids_in(read(out));
+        };
+        std::vector<std::string> first = exported(paths, "first"),
+                                 again = exported(paths, "again"),
+                                 other_dir = exported(elsewhere, "other_dir");
+        ASSERT_EQ(first.size(), 2u);
+        EXPECT_NE(first[0], first[1]);
+        EXPECT_EQ(again, first);
+        ASSERT_EQ(other_dir.size(), 2u);
+        EXPECT_NE(other_dir[0], first[0]);
+        EXPECT_NE(other_dir[1], first[1]);
+    }
+    // One identifier per data directory, made once, for this user's eyes only.
+    struct stat id {};
+    ASSERT_EQ(stat((root / installation_id_file).c_str(), &id), 0);
+    EXPECT_EQ(id.st_mode & 0777, 0600u);
+    EXPECT_EQ(read(root / installation_id_file).size(), 33u);
+    EXPECT_NE(read(root / installation_id_file), read(other / installation_id_file));
+    // A CSV export has no UIDs and leaves a fresh data directory as it was.
+    fs::remove(other / installation_id_file);
+    EXPECT_EQ(export_family({exchange_format::csv, elsewhere, (root / "out.csv").string()}), 0);
+    EXPECT_FALSE(fs::exists(other / installation_id_file));
+}
+
+// A family's events out as a calendar (or as to-dos) and into an empty family come back byte
+// for byte: identical events twice, a comment of 58 characters, one that starts with blanks,
+// an accented company with a comma, an event without a comment, the file's date order.
+TEST_F(port_family, our_own_calendar_into_an_empty_family_gives_the_event_file_back)
+{
+    const std::string events =
+        event("12/31/99 Fri", "Fabrikam, Inc.", "Renewal; bring the contract") +
+        event("12/31/99 Fri", "Fabrikam, Inc.", "Renewal; bring the contract") +
+        event("01/05/00 Wed", "Fabrikam, Inc.", std::string(58, 'x')) +
+        event("02/29/00 Tue", "Soci\x82t\x82 G\x82n\x82rale", "") +
+        event("02/29/00 Tue", "Acme", "  indented \\ with a backslash");
+    write(paths.events(), events);
+    for (bool todo : {false, true}) {
+        SCOPED_TRACE(todo ? "to-dos" : "events");
+        const std::string ics = (root / "out.ics").string();
+        ASSERT_EQ(export_family({exchange_format::ics, paths, ics, todo}), 0);
+        family_paths empty{paths.data_dir, todo ? "todos" : "events"};
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(import_family({exchange_format::ics, empty, ics}), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "Brought 5 of 5 events into family " + empty.family +
+                      " (0 before, 5 after)\n");
+        EXPECT_EQ(read(empty.events()), events);
+    }
+}
+
+// A desk calendar's file: the company from the SUMMARY's start (capitals and small letters
+// alike, a whole word), the comment from the rest or from DESCRIPTION, an alarm's and a time
+// zone's texts passed over; what finds no place is reported with its line, status 1.
+TEST_F(port_family, a_desk_calendars_events_and_tasks_come_in_by_the_company_they_name)
+{
+    write(paths.contacts(), file_of({record({{f_company, "Acme Tools"}}),
+                                     record({{f_company, "M\x81ller Maschinenbau"}})}));
+    write(paths.events(), event("03/20/26 Fri", "Acme Tools", "already here"));
+    const std::string file = port_test::fixture_path("desk_calendar_events_and_tasks.ics");
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(import_family({exchange_format::ics, paths, file}), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Brought 3 of 7 events into family clients (1 before, 4 after)\n");
+    EXPECT_EQ(read(paths.events()),
+              event("03/15/26 Sun", "Acme Tools", "call back about the order") +
+                  event("03/20/26 Fri", "Acme Tools", "already here") +
+                  event("03/20/26 Fri", "M\x81ller Maschinenbau", "send the catalogue") +
+                  event("04/01/26 Wed", "Acme Tools",
+                        "Weekly review of the spring order, the invoices and the de"));
+    const char* reported[] = {
+        ":29: event 3: SUMMARY \"Acme Toolshed open day\" begins with no company of the "
+        "family: left out\n",
+        ":34: event 4: SUMMARY \"Lunch with Ann\" begins with no company of the family: left "
+        "out\n",
+        ":39: event 5: no DTSTART or DUE: left out\n",
+        ":43: event 6: RRULE (line 46) not brought in: an event is one day, its first\n",
+        ":43: event 6: comment cut to 58 characters: \"Weekly review of the spring order, the "
+        "invoices and the de\"\n",
+        ":51: event 7: DTSTART \"19500101\" is no date from 1994 to 2093: left out\n",
+    };
+    for (const char* line : reported)
+        EXPECT_NE(err.find(file + line), std::string::npos) << line << "\nin\n" << err;
+    EXPECT_EQ(read(paths.event_backup()), event("03/20/26 Fri", "Acme Tools", "already here"));
+}
+
+// New events go where the event store would insert them one after another: after every event
+// of their date; an event the family has already is skipped and reported.
+TEST(plan_event_import, places_events_after_those_of_their_date_and_skips_the_familys_own)
+{
+    auto record_of = [](const std::string& bytes) {
+        e ev;
+        std::memcpy(&ev, bytes.data(), sizeof ev);
+        return ev;
+    };
+    auto coming = [&](int number, const std::string& date, const std::string& comment) {
+        return prepared_event{number * 10, number, record_of(event(date, "Acme", comment)), true,
+                              {}};
+    };
+    const std::vector<e> family = {record_of(event("01/10/95 Tue", "Acme", "first")),
+                                   record_of(event("01/10/95 Tue", "Acme", "second")),
+                                   record_of(event("02/01/95 Wed", "Acme", "third"))};
+    const std::vector<prepared_event> incoming = {
+        coming(1, "01/10/95 Tue", "new on the tenth"), coming(2, "03/01/95 Wed", "appended"),
+        coming(3, "12/31/94 Sat", "before all"), coming(4, "01/10/95 Tue", "second"),
+        coming(5, "01/10/95 Tue", "also on the tenth"), coming(6, "01/05/00 Wed", "year 2000")};
+    event_plan plan = plan_event_import(family, incoming, "in.ics");
+    EXPECT_EQ(events_of(plan.records),
+              event("12/31/94 Sat", "Acme", "before all") + event("01/10/95 Tue", "Acme", "first") +
+                  event("01/10/95 Tue", "Acme", "second") +
+                  event("01/10/95 Tue", "Acme", "new on the tenth") +
+                  event("01/10/95 Tue", "Acme", "also on the tenth") +
+                  event("02/01/95 Wed", "Acme", "third") +
+                  event("03/01/95 Wed", "Acme", "appended") +
+                  event("01/05/00 Wed", "Acme", "year 2000"));
+    EXPECT_EQ(plan.added, 5u);
+    EXPECT_EQ(plan.reports, names{"in.ics:40: event 4: already in the family: skipped"});
+}
+
+// A file that is no calendar, or a damaged one, changes nothing (status 2); so does a dry run,
+// which says what would happen.
+TEST_F(port_family, a_damaged_calendar_or_a_dry_run_changes_nothing)
+{
+    write(paths.contacts(), file_of(records_named({"Acme"})));
+    write(paths.events(), event("01/10/95 Tue", "Acme", "kept"));
+    const std::string one = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260101\r\n"
+                            "SUMMARY:Acme: new\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    struct row {
+        std::string content;
+        const char* says;
+    };
+    const row rows[] = {
+        {"", "no event or to-do in the file"},
+        {"BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", "no event or to-do in the file"},
+        {"BEGIN:VCARD\r\nEND:VCARD\r\n", ":1: no iCalendar file: BEGIN:VCALENDAR is missing"},
+        {one.substr(0, one.find("END:VEVENT")), ":2: VEVENT has no END:VEVENT"},
+        {one.substr(0, one.find("END:VCALENDAR")) + "END:VTODO\r\n",
+         ":6: END:VTODO inside VCALENDAR (line 1)"},
+        {one + "SUMMARY:outside\r\n", ":7: text outside a calendar"},
+        {"BEGIN:VCALENDAR\r\nno colon here\r\n", ":2: no iCalendar content line"},
+    };
+    const auto before = snapshot();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.content);
+        write(root / "in.ics", r.content);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(import_family({exchange_format::ics, paths, (root / "in.ics").string()}), 2);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(r.says), std::string::npos) << err;
+        EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+        fs::remove(root / "in.ics");
+        EXPECT_EQ(snapshot(), before);
+    }
+    write(root / "in.ics", one);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(import_family({exchange_format::ics, paths, (root / "in.ics").string(), true}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Would bring 1 of 1 events into family clients (1 before, 2 after)\n");
+    fs::remove(root / "in.ics");
+    EXPECT_EQ(snapshot(), before);
 }

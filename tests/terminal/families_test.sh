@@ -34,6 +34,7 @@ screen | grep -qF "CONTACTS" || fail "the select screen does not list CONTACTS"
 keys -l "projects"
 wait_for "PROJECTS"
 keys Enter
+wait_gone "SELECT NEW DATAFILE"
 wait_for "4 - Contact Author"
 keys Escape
 wait_for "MAIN MENU"
@@ -62,6 +63,7 @@ keys 1
 wait_for "SELECT NEW DATAFILE"
 wait_for "PROJECTS"
 keys Enter                     # the first of the list: CONTACTS
+wait_gone "SELECT NEW DATAFILE"
 wait_for "4 - Contact Author"
 { family_record CONTACTS; family_record PROJECTS; } > "$work/families"
 expect_file "$data/families" "$work/families"
@@ -84,6 +86,7 @@ wait_for "Select the datafile to delete:"
 keys Down Enter
 wait_for "Delete Files"
 keys n
+wait_gone "Select the datafile to delete:"
 wait_for "4 - Contact Author"
 [ -e "$data/projects.dat" ] || fail "N deleted the family"
 keys 2
@@ -91,6 +94,7 @@ wait_for "Select the datafile to delete:"
 keys Down Enter
 wait_for "Delete Files"
 keys y
+wait_gone "Select the datafile to delete:"
 wait_for "4 - Contact Author"
 expect_listing "contacts.bkc contacts.dat contacts.lck contacts.lst families families.tmp projects.lck temp.tmp "
 expect_file "$data/contacts.dat" "$work/old.dat"
@@ -100,6 +104,7 @@ keys 1
 wait_for "SELECT NEW DATAFILE"
 keys -l "second"
 keys Enter
+wait_gone "SELECT NEW DATAFILE"
 wait_for "4 - Contact Author"
 start_second
 wait_for_second "Press a key to proceed."
@@ -110,12 +115,14 @@ wait_for "SELECT NEW DATAFILE"
 keys Enter                     # CONTACTS, the second copy's family
 wait_for "The data file CONTACTS is in use by another copy"
 keys x
+wait_gone "The data file CONTACTS is in use by another copy"
 wait_for "4 - Contact Author"
 keys 2
 wait_for "Select the datafile to delete:"
 keys Enter y
 wait_for "Nothing has been deleted."
 keys x
+wait_gone "Nothing has been deleted."
 wait_for "4 - Contact Author"
 expect_file "$data/contacts.dat" "$work/old.dat"
 second_keys Escape

@@ -18,7 +18,17 @@ end_servers() {
 }
 trap 'end_servers; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; echo "--- screen ---" >&2; screen >&2 || true; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen >&2 || true
+  echo "--- the panes' programs: what each waits in ---" >&2
+  local pane
+  for pane in $(tmux -L "$socket" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+    ps -o pid=,stat=,wchan:24=,args= --ppid "$pane" >&2 || true
+  done
+  exit 1
+}
 
 # A drive C: with the program directory c:\quillmar\ and its empty data directory.
 make_drive() {

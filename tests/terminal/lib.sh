@@ -79,6 +79,20 @@ run_on_day() {
   env "${pinned[@]}" "${@:2}"
 }
 
+# A shell script run with its `date` command pinned to a day, and nothing else preloaded: on a
+# sanitizer build the preload of run_on_day would put the sanitizer's runtime into the shell and
+# every tool it starts, where it hangs or fails at exit, and libfaketime alone in front of a
+# sanitized program the script starts is the futex failure above.
+#   run_script_on_day '2026-03-10 10:00:00' scripts/demo_family.sh DIR
+run_script_on_day() {
+  [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
+  mkdir -p "$work/pinned-date"
+  printf '#!/bin/sh\nexec env -u FAKETIME_SHARED FAKETIME=%q LD_PRELOAD=%q %q "$@"\n' \
+    "@$1" "$faketime_lib" "$(command -v date)" >"$work/pinned-date/date"
+  chmod +x "$work/pinned-date/date"
+  PATH="$work/pinned-date:$PATH" "${@:2}"
+}
+
 # The arguments of env that pin a day, in the array `pinned`, for a command line that needs an
 # env of its own (env --default-signal=PIPE "${pinned[@]}" PROGRAM): the preload must reach the
 # program alone, as a sanitizer's runtime preloaded into a program built without it hangs.

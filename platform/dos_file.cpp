@@ -18,6 +18,7 @@
 #include "platform/family_dir.h"
 #include "platform/fault_retry.h"
 #include "platform/file_owner.h"
+#include "platform/foreign_files.h"
 
 namespace {
 struct open_mode {
@@ -164,55 +165,116 @@ bool dos_file::open_unique_like(const std::string& beside, const std::string& mo
     return true;
 }
 
+namespace {
+// A plain file of this user's, the only kind a derived or scratch file is opened as in place.
+bool own_plain(const struct stat& entry)
+{
+    return S_ISREG(entry.st_mode) && entry.st_uid == geteuid();
+}
+
+// A new empty file of this user's at `host`, in place of the entry `entry` there (a link or a
+// pipe, another user's file): made beside it with the bits `bits` as far as the umask allows and
+// renamed over it, so the entry itself goes and nothing is written through it or into it. -1
+// when the name cannot be taken; `error` is then another_users_file when the entry's owner keeps
+// it (said once for each such file), else the errno.
+int fresh_in_place_of(const std::string& host, const struct stat& entry, unsigned bits, int& error)
+{
+    std::string name = host + ".qm-XXXXXX";
+    const int fd = with_fault_retry(file_use::creating, [&] { return make_unique_file(name); });
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    const host_at from = locate_host(name), to = locate_host(host);
+    auto take = [&] { return ::renameat(from.dir, from.c_name(), to.dir, to.c_name()); };
+    int taken = take();
+    const bool theirs = taken != 0 && kept_by_owner(entry, errno);
+    if (taken != 0 && !theirs)
+        taken = with_fault_retry(file_use::creating, take);
+    if (taken == 0) {
+        fchmod(fd, dos_new_file_mode(bits));
+        error = 0;
+        return fd;
+    }
+    error = theirs ? another_users_file : errno;
+    ::unlinkat(from.dir, from.c_name(), 0);
+    ::close(fd);
+    if (theirs)
+        report_foreign_file_once(entry);
+    return -1;
+}
+}  // namespace
+
+bool dos_file::adopt(int fd, int error, const std::string& host, bool text)
+{
+    close();
+    fd_ = fd;
+    error_ = error;
+    path_ = host;
+    text_ = text;
+    return fd_ >= 0;
+}
+
 bool dos_file::open_in_place(const std::string& dos_path, unsigned new_mode)
 {
+    const unsigned bits = new_mode & 07777;
+    const std::string host = host_path(dos_path);
+    const host_at at = locate_host(host);
     struct stat entry {};
-    const host_at at = locate_host(host_path(dos_path));
-    // The entry itself goes, never what it stands for; so does another user's file, which could
-    // not be written or would hand that user what is written.
-    if (fstatat(at.dir, at.c_name(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(entry.st_mode) &&
-        (!S_ISREG(entry.st_mode) || entry.st_nlink != 1 || entry.st_uid != geteuid()))
-        ::unlinkat(at.dir, at.c_name(), 0);
-    // "r+b" that makes a missing file, with O_NOFOLLOW and O_NONBLOCK as for the scratch file.
-    if (!open_with(dos_path, "r+b", O_CREAT | O_NOFOLLOW | O_NONBLOCK,
-                   static_cast<int>(new_mode & 07777)))
+    const bool exists = fstatat(at.dir, at.c_name(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only a plain file of this user's of one name is written over in place; any other entry
+    // (a link, a pipe, a second hard link, another user's file) is replaced by a new file.
+    if (exists && !S_ISDIR(entry.st_mode) && !(own_plain(entry) && entry.st_nlink == 1)) {
+        int error = 0;
+        const int fd = fresh_in_place_of(host, entry, bits, error);
+        return adopt(fd, error, host, false);
+    }
+    // "r+b", never through a link or waiting on a pipe; a free name is made new only, so a file
+    // another user puts there meanwhile is not opened.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | (exists ? 0 : O_CREAT | O_EXCL);
+    if (!open_with(dos_path, "r+b", flags, static_cast<int>(bits)))
         return false;
     struct stat opened {};
-    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+    if (fstat(fd_, &opened) != 0 || !own_plain(opened) || opened.st_nlink != 1 ||
         fcntl(fd_, F_SETFL, 0) != 0) {  // no O_NONBLOCK from here on
         close();
+        error_ = another_users_file;
         return false;
     }
-    if (opened.st_uid == geteuid())
-        fchmod(fd_, dos_new_file_mode(new_mode));  // as the file it is made from
+    fchmod(fd_, dos_new_file_mode(new_mode));  // as the file it is made from
     return true;
 }
 
 bool dos_file::open_scratch(const std::string& dos_path, const char* mode, int new_mode)
 {
-    const char* write_mode = std::strcmp(mode, "w") == 0 ? "w" : "wb";
+    const bool text = std::strcmp(mode, "w") == 0;
+    const unsigned bits =
+        new_mode < 0 ? dos_new_file_bits : static_cast<unsigned>(new_mode) & 07777;
+    const std::string host = host_path(dos_path);
+    const host_at at = locate_host(host);
     struct stat entry {};
-    const host_at at = locate_host(host_path(dos_path));
-    // The entry itself goes, never what it stands for; so does another user's plain file (in a
-    // directory they share), where the directory lets it go: closed to this user it could not be
-    // written, open it would hand that user what is written. A file of this user's own that they
-    // made read-only stays, and its open fails.
-    if (fstatat(at.dir, at.c_name(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-        bool foreign = S_ISREG(entry.st_mode) && entry.st_uid != geteuid();
-        if (foreign || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode)))
-            ::unlinkat(at.dir, at.c_name(), 0);
+    const bool exists = fstatat(at.dir, at.c_name(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    // The entry itself is replaced, never what it stands for; so is another user's plain file
+    // (in a directory they share), which would hand that user what is written. A file of this
+    // user's own that they made read-only stays, and its open fails.
+    if (exists && !S_ISDIR(entry.st_mode) && !own_plain(entry)) {
+        int error = 0;
+        const int fd = fresh_in_place_of(host, entry, bits, error);
+        return adopt(fd, error, host, text);
     }
-    // Opened without following a link or waiting for a pipe's reader, should one come back.
-    if (!open_with(dos_path, write_mode, O_NOFOLLOW | O_NONBLOCK,
-                   new_mode < 0 ? -1 : new_mode & 07777))
+    // Opened without following a link or waiting for a pipe's reader, should one come back; a
+    // free name is made new only, as in open_in_place.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | (exists ? 0 : O_EXCL);
+    if (!open_with(dos_path, text ? "w" : "wb", flags, static_cast<int>(bits)))
         return false;
     struct stat opened {};
-    if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (fstat(fd_, &opened) != 0 || !own_plain(opened)) {
         close();
+        error_ = another_users_file;
         return false;
     }
-    if (new_mode >= 0 && opened.st_uid == geteuid())
-        fchmod(fd_, dos_new_file_mode(static_cast<unsigned>(new_mode)));  // as its source
+    if (new_mode >= 0)
+        fchmod(fd_, dos_new_file_mode(bits));  // as its source
     return true;
 }
 

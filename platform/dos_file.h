@@ -15,6 +15,9 @@ constexpr int not_a_plain_file = -1000;
 // The error() of an open refused because the name is a symbolic link of another user's, which is
 // not followed (platform/entry_open.h). No errno value either.
 constexpr int another_users_link = -1001;
+// The error() of an open for writing of a file the program makes its own (a list, a scratch file)
+// whose name holds another user's file that could not be replaced (platform/foreign_files.h).
+constexpr int another_users_file = -1002;
 
 // One version of a file, told apart cheaply: which file it is and its length and change times.
 // A file that is replaced, grown, cut or written to gets another stamp (on a file system with
@@ -60,9 +63,11 @@ public:
     // exist).
     bool open_unique_as(const std::string& beside, const std::string& model);
     // Creates or empties the scratch file `dos_path` for writing ("wb" or "w"). An entry of that
-    // name that is not a plain file (a symlink, a pipe) is replaced, never written through, and so
-    // is another user's plain file. When `new_mode` is given (not -1), a file made new gets
-    // those permission bits as far as the umask allows, and so does one of this user's own.
+    // name that is not a plain file of this user's (a symlink, a pipe, another user's file) is
+    // replaced by a new file renamed over it, never written through or into; where its owner
+    // keeps it (a sticky directory) it stays and the open fails with another_users_file. A file
+    // made new gets the permission bits `new_mode` (0666 when -1) as far as the umask allows, and
+    // when `new_mode` is given so does one of this user's own.
     bool open_scratch(const std::string& dos_path, const char* mode, int new_mode = -1);
     // Opens the derived file `dos_path` for reading and writing, to be written over in place and
     // then cut to its new length with truncate(): nothing is cut when it opens. A missing file is
@@ -135,6 +140,8 @@ private:
     bool fill();
     void drop_read_ahead();
 
+    // Takes `fd` (open on `host`, or -1 with `error`) as this file's.
+    bool adopt(int fd, int error, const std::string& host, bool text);
     bool open_with(const std::string& dos_path, const char* mode, int extra_flags, int new_mode);
     bool open_unique_like(const std::string& beside, const std::string& model, unsigned new_mode);
     bool copy_through_buffer(dos_file& from, long offset, long count);

@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/family_dir.h"
 #include "platform/fault_retry.h"
+#include "platform/foreign_files.h"
 
 namespace {
 // Replaced files held until the screen is drawn; a run that never waits for a key holds at most
@@ -71,15 +72,22 @@ bool rename_holding_old(const std::string& from_path, const std::string& to_path
         ::close(old_fd);
         old_fd = -1;
     }
-    bool renamed = with_fault_retry(file_use::creating, [&] {
-                       return ::renameat(from.dir, from.c_name(), to.dir, to.c_name());
-                   }) == 0;
+    auto rename = [&] { return ::renameat(from.dir, from.c_name(), to.dir, to.c_name()); };
+    bool renamed = rename() == 0;
+    const int error = errno;
+    struct stat kept {};
+    if (!renamed && fstatat(to.dir, to.c_name(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+        kept_by_owner(kept, error))
+        report_foreign_file_once(kept);  // theirs: said once, not at every try
+    else if (!renamed)
+        renamed = with_fault_retry(file_use::creating, rename) == 0;
     if (old_fd >= 0) {
         if (renamed)
             retire(old_fd);
         else
             ::close(old_fd);
     }
+    errno = renamed ? 0 : error;
     return renamed;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/files.h"
 #include "quillmar/state.h"
+#include "quillmar/store/contact_store.h"
 
 namespace {
 // Line lengths the files are read with: a name and its extension, a base name.
@@ -35,16 +36,17 @@ std::vector<std::string> read_lines(const std::string& file_name, std::size_t ma
 }
 
 // The three files are the program's own: a link or a pipe planted under one of their names is
-// replaced, never written through.
-void write_lines(const std::string& file_name, const std::vector<std::string>& lines)
+// replaced, never written through, and another user's file there is never written into. They
+// name the families, and are kept as private as the contact file.
+bool write_lines(const std::string& file_name, const std::vector<std::string>& lines)
 {
     dos_file out;
-    if (!out.open_scratch(file_name, "w"))
-        return;
+    if (!out.open_scratch(file_name, "w", static_cast<int>(data_file_mode())))
+        return false;
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
-    out.write_text(text);
+    return out.write_text(text);
 }
 
 // Every family file of the data directory, "*.dat" first, then "*.evn", in upper case.
@@ -80,26 +82,26 @@ void list_data_families()
 {
     if (!lists_written())
         return;
-    write_lines(families_tmp(), found_files());
-
+    // Each step reads what the one before wrote: a file that could not be written (another
+    // user's under that name) is not read back as this user's, and the families file stays as
+    // it was.
+    if (!write_lines(families_tmp(), found_files()))
+        return;
     std::vector<std::string> bases;
     for (const std::string& line : read_lines(families_tmp(), found_line))
         bases.push_back(line.substr(0, line.find('.')));
-    write_lines(temp_file, bases);
-
-    sort_dir();
-    add_spaces();
+    if (write_lines(temp_file, bases) && sort_dir())
+        add_spaces();
 }
 
 // The names are at most eight characters, so even thousands of families fit in memory at once;
 // one sort takes the place of repeated passes over the two files.
-void sort_dir()
+bool sort_dir()
 {
     std::vector<std::string> names = read_lines(temp_file, name_line);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    write_lines(families_tmp(), names);
-    write_lines(temp_file, names);
+    return write_lines(families_tmp(), names) && write_lines(temp_file, names);
 }
 
 void add_spaces()

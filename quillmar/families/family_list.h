@@ -18,8 +18,8 @@ inline constexpr int family_name_cells = 49;
 void list_data_families();
 
 // Puts the base names of temp.tmp into ascending byte order, each once, in families.tmp (and
-// temp.tmp).
-void sort_dir();
+// temp.tmp). False when either could not be written.
+bool sort_dir();
 
 // Writes the families file from the names of families.tmp.
 void add_spaces();

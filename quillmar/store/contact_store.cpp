@@ -122,14 +122,6 @@ void for_each_line(const char* name, Take take)
         take(line);
 }
 
-// New files derived from the contact file (list, backup) get its permission bits, so a family the
-// user keeps private stays private.
-unsigned data_file_mode()
-{
-    unsigned mode = dos_file_mode(data_file);
-    return mode != 0 ? mode : dos_new_file_bits;
-}
-
 // Whether the list line of a record's company would equal the typed name, as check_duplicate
 // compares them (a line is always 49 characters long).
 bool same_as_list_line(const char* company, const char* name, std::size_t length)
@@ -445,6 +437,12 @@ uint32_t check_duplicate()
     if (found != 0)
         help_scr = duplicate_help;
     return found;
+}
+
+unsigned data_file_mode()
+{
+    unsigned mode = dos_file_mode(data_file);
+    return mode != 0 ? mode : dos_new_file_bits;
 }
 
 bool copy_file(const char* from_name, const char* to_name)

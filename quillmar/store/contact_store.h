@@ -63,6 +63,10 @@ uint32_t find_company(const char* company);
 // list that may be stale is rebuilt first; when it cannot be, the contact file is searched.
 uint32_t check_duplicate();
 
+// The permission bits of files derived from the contact file (the list, the family screens'
+// files): the contact file's own, so a family the user keeps private stays private.
+unsigned data_file_mode();
+
 // Replaces the whole content of `to_name` with that of `from_name`, creating it if needed; when
 // `from_name` cannot be opened, `to_name` is left empty. The copy is written under a name of its
 // own and renamed over `to_name` (copy_over): a copy that fails (a full disk) leaves `to_name` as

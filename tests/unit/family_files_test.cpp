@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "core/record_file.h"
 #include "platform/fault.h"
+#include "quillmar/families/family_list.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/event_store.h"
@@ -342,6 +344,63 @@ TEST_F(family_files_test, another_users_lock_file_is_left_alone_and_named)
         EXPECT_EQ(after.st_uid, nobody_id);
         EXPECT_EQ(after.st_mode & 07777, mode);
         fs::remove(lock);
+    }
+}
+
+// Another user's file, writable by everyone, at a name of the family's derived or scratch files in
+// a sticky directory everyone may write: here this process (root) plants it, and the user of the
+// family is `nobody`, who may neither remove nor rename over it. It stays theirs: not one byte of
+// the family goes into it, its owner and mode stay, and a write repeated at each pass of the main
+// menu asks about it once.
+TEST_F(family_files_test, another_users_file_at_a_derived_name_is_never_written_into)
+{
+    struct writer {
+        const char* planted;
+        const char* by;
+        std::function<void()> write;
+        int asked;  // fault windows over the family's making and both writes
+    };
+    const std::vector<writer> writers = {
+        {"contacts.lst", "the main menu's list", main_menu_pass, 1},
+        {"contacts.bkc", "the main menu's backup", main_menu_pass, 1},
+        {"temp.tmp", "a deletion", [] { delete_record(); }, 0},  // emptied unasked
+        {"temp.tmp", "the family screens", list_data_families, 1},
+        {"families", "the family screens", list_data_families, 1},
+        {"families.tmp", "the family screens", list_data_families, 1},
+    };
+    const fs::path data = drive.path("quillmar/data");
+    for (const fs::path& on_the_way : {data.parent_path().parent_path(), data.parent_path()})
+        chmod(on_the_way.c_str(), 0755);
+    chmod(data.c_str(), 01777);
+    for (const writer& w : writers) {
+        SCOPED_TRACE(std::string(w.planted) + " by " + w.by);
+        for (const auto& entry : fs::directory_iterator(data))
+            fs::remove_all(entry.path());
+        const fs::path planted = data / w.planted;
+        drive.write("quillmar/data/" + std::string(w.planted), "theirs");
+        chmod(planted.c_str(), 0666);
+        ordinary_run victim = as_ordinary_user([&] {
+            reset_state();
+            std::strcpy(family, "contacts");
+            install_fault_handler(ignore_fault);
+            faults_asked = 0;
+            given(std::vector<std::string>{"Secret Co", "Bell", "Cole"});  // lists them too
+            w.write();
+            current = 1;
+            w.write();
+            EXPECT_EQ(faults_asked, w.asked);
+        });
+        if (victim == ordinary_run::no_user || geteuid() != 0)
+            GTEST_SKIP() << "needs root and nobody: one user's file, the other user's family";
+        EXPECT_EQ(victim, ordinary_run::passed);
+        EXPECT_EQ(drive.read("quillmar/data/" + std::string(w.planted)), "theirs");
+        struct stat after {};
+        ASSERT_EQ(lstat(planted.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 0u);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_EQ(entry.path().string().find(".qm-"), std::string::npos)
+                << entry.path() << ": a copy of the victim's left behind";
     }
 }
 

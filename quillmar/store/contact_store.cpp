@@ -350,6 +350,28 @@ void load_record(uint32_t n)
     terminate_strings(record);
 }
 
+contact_reader::contact_reader() : file_(data_file, "rb") {}
+
+bool contact_reader::next(profile& out)
+{
+    if (end_ - at_ < contact_size) {
+        if (!file_.is_open())
+            return false;
+        // A read cut short leaves part of a record: it goes first in the next block.
+        block_.resize(static_cast<std::size_t>(block_records) * contact_size);
+        const std::size_t kept = end_ - at_;
+        std::memmove(block_.data(), block_.data() + at_, kept);
+        end_ = kept + file_.read(block_.data() + kept, block_.size() - kept);
+        at_ = 0;
+        if (end_ < contact_size)
+            return false;
+    }
+    std::memcpy(&out, block_.data() + at_, contact_size);
+    at_ += contact_size;
+    terminate_strings(out);
+    return true;
+}
+
 bool save_record()
 {
     if (!family_changeable())

@@ -33,6 +33,19 @@ bool list_in_key_order = false;
 // Whether key `b` may follow key `a` in that order.
 bool keys_in_order(const char* a, const char* b) { return goes_before(a, b); }
 
+// The same for two list lines, compared as their keys without making them: most lines differ
+// within their first few characters.
+bool lines_in_order(const char* a, const char* b)
+{
+    const auto upper = [](char ch) {
+        return static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    };
+    for (std::size_t i = 0; i < company_chars; ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return upper(a[i]) < upper(b[i]);
+    return true;
+}
+
 // The contact file, about to be changed. The count tells the backup and the list that it was,
 // also where its stamp cannot (two writes within one tick of a coarse file clock).
 record_file contacts_to_change()
@@ -256,20 +269,20 @@ bool write_list_lines(dos_file& data, dos_file& list, long& written)
     uint32_t last = std::min(total, whole_records(data, contact_size));
     std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
     std::vector<char> lines(block_records * line_size);
-    char keys[2][company_chars];
+    char before[line_size];  // the line before the block
     for (uint32_t first = 1; first <= last; first += block_records) {
         uint32_t count = std::min(block_records, last - first + 1);
         std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
         if (data.read(records.data(), bytes) != bytes)
             return false;
         for (uint32_t k = 0; k < count; ++k) {
-            const char* company = records.data() + static_cast<std::size_t>(k) * contact_size;
-            make_list_line(company, lines.data() + k * line_size);
-            const uint32_t n = first + k;
-            company_key(company, keys[n % 2]);
-            if (n > 1 && !keys_in_order(keys[(n - 1) % 2], keys[n % 2]))
+            char* line = lines.data() + k * line_size;
+            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size, line);
+            const char* previous = k > 0 ? line - line_size : first > 1 ? before : nullptr;
+            if (previous && list_in_key_order && !lines_in_order(previous, line))
                 list_in_key_order = false;
         }
+        std::memcpy(before, lines.data() + (count - 1) * line_size, line_size);
         if (!list.write(lines.data(), count * line_size))
             return false;
         written += static_cast<long>(count * line_size);

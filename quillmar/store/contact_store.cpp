@@ -33,14 +33,22 @@ bool list_in_key_order = false;
 // Whether key `b` may follow key `a` in that order.
 bool keys_in_order(const char* a, const char* b) { return goes_before(a, b); }
 
-// The same for two list lines, compared as their keys without making them: most lines differ
-// within their first few characters.
+// The same for two list lines, compared as their keys without making them. Neighbours often share
+// a long start (a company's branches), which is skipped eight bytes at a time: bytes that are
+// the same are the same in the keys too.
 bool lines_in_order(const char* a, const char* b)
 {
     const auto upper = [](char ch) {
         return static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
     };
-    for (std::size_t i = 0; i < company_chars; ++i)
+    std::size_t i = 0;
+    for (uint64_t x, y; i + 8 <= company_chars; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < company_chars; ++i)
         if (upper(a[i]) != upper(b[i]))
             return upper(a[i]) < upper(b[i]);
     return true;

@@ -21,15 +21,14 @@
 #include <string>
 #include <vector>
 
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/generated_contacts.h"
+#include "bench/pty_screen.h"
 #include "bench/timing.h"
 #include "core/records.h"
 #include "platform/files.h"
+#include "quillmar/print/contact_list.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/family_files.h"
@@ -97,43 +96,12 @@ family_files make_family(std::size_t count, std::mt19937& random)
 // process start before the title window is not part of it.
 bench::usage start_in_terminal(const std::string& dir)
 {
-    int terminal = -1;
-    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        winsize size{25, 80, 0, 0};
-        ioctl(0, TIOCSWINSZ, &size);
-        setenv("TERM", "xterm", 1);
-        if (chdir((dir + "/quillmar").c_str()) != 0)
-            _exit(126);
-        execl(QUILLMAR_PROGRAM, "quillmar.exe", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string shown;
-    auto wait_for = [&](const char* text) {
-        char block[65536];
-        while (shown.find(text) == std::string::npos) {
-            ssize_t got = read(terminal, block, sizeof block);
-            if (got <= 0) {
-                std::fprintf(stderr, "the program ended before showing \"%s\"\n", text);
-                std::exit(1);
-            }
-            shown.append(block, static_cast<std::size_t>(got));
-        }
-        shown.clear();
-    };
-    wait_for("Press a key");
-    bench::usage figures = bench::measure([&] {
-        if (write(terminal, "x", 1) != 1)
-            std::exit(1);
-        wait_for("MAIN MENU");
-    });
-    if (write(terminal, "0", 1) != 1)
-        std::exit(1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
-    figures.syscalls = 0;  // the program's, not this process's
-    return figures;
+    bench::program_in_pty quillmar(QUILLMAR_PROGRAM, dir);
+    quillmar.wait_for("Press a key");
+    const double ms = quillmar.timed(
+        "x", [](const bench::screen_cells& s) { return s.showing("MAIN MENU"); }, "MAIN MENU");
+    quillmar.end_with("0");
+    return {ms, -1};  // the program's calls, not this process's
 }
 
 // One step the user waits for: from the key to the screen, the store operation together with the
@@ -229,6 +197,9 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
              list_companies();
          },
          [] { dos_screen_drawn(); }},
+        // Print menu 1 to a file: the whole contact file read, every company written.
+        {"print the contact list to a file", [&] { fs::remove(dir + "/prn.txt"); },
+         [] { print_list(); }},
         {"browse 1,000 steps", nothing,
          [] {
              for (uint32_t n = 1; n <= 1000; ++n) {
@@ -275,17 +246,9 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
 
 int main(int argc, char** argv)
 {
-    std::string dir;
-    if (argc > 1) {
-        dir = fs::absolute(argv[1]).string();
-        fs::create_directories(dir);
-    } else {
-        char pattern[] = "/tmp/quillmar-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    setenv("QUILLMAR_DRIVE_C", dir.c_str(), 1);
-    fs::create_directories(dir + "/quillmar/data");
-    write_all(dir + "/quillmar/quillmar.hlp", "");
+    bool made = false;
+    const std::string dir = bench::drive_directory(argc, argv, made);
+    setenv("QUILLMAR_PRN", (dir + "/prn.txt").c_str(), 1);
     reset_state();
     std::strcpy(family, "contacts");
     make_file_names();
@@ -294,7 +257,7 @@ int main(int argc, char** argv)
     bench::print_header("family");
     for (std::size_t size : {1000u, 10000u, 70000u})
         bench_family(size, size >= 70000 ? 9 : 15, dir);
-    if (argc <= 1)
+    if (made)
         fs::remove_all(dir);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -134,6 +135,25 @@ inline double program_ms(int runs, const std::vector<std::string>& args)
     return times[times.size() / 2];
 }
 
+// The benchmark's directory: the one named on its command line, else a new one under /tmp
+// (`made` is then set: it goes at the end). It is drive C: for the programs and the store.
+inline std::string drive_directory(int argc, char** argv, bool& made)
+{
+    std::string dir;
+    made = argc <= 1;
+    if (!made) {
+        dir = std::filesystem::absolute(argv[1]).string();
+        std::filesystem::create_directories(dir);
+    } else {
+        char pattern[] = "/tmp/quillmar-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    setenv("QUILLMAR_DRIVE_C", dir.c_str(), 1);
+    std::filesystem::create_directories(dir + "/quillmar/data");
+    std::ofstream(dir + "/quillmar/quillmar.hlp") << "";
+    return dir;
+}
+
 struct references {
     usage copy, flushed;
 };
@@ -150,8 +170,10 @@ inline void print_header(const char* unit)
 inline void print_row(std::size_t count, const char* step, const usage& figures,
                       const references& ref)
 {
-    std::printf("| %7zu | %-44s | %8.2f | %8ld | %6.2f | %12.2f |\n", count, step, figures.ms,
-                figures.syscalls, figures.ms / ref.copy.ms, figures.ms / ref.flushed.ms);
+    // Calls made by another process (the program in a pty) are not counted: -1, shown as "-".
+    const std::string calls = figures.syscalls < 0 ? "-" : std::to_string(figures.syscalls);
+    std::printf("| %7zu | %-44s | %8.2f | %8s | %6.2f | %12.2f |\n", count, step, figures.ms,
+                calls.c_str(), figures.ms / ref.copy.ms, figures.ms / ref.flushed.ms);
 }
 
 }  // namespace bench

@@ -105,6 +105,25 @@ public:
         return true;
     }
 
+    // commit, for a file whose flush was made elsewhere (off the screen's thread) and gave
+    // `sync_error`: a fault there is asked about here, the rename made here, the directory's
+    // flush left for later.
+    bool commit_flushed(int sync_error)
+    {
+        bool flushed = sync_error == 0;
+        if (!flushed && is_fault(sync_error, file_use::writing) &&
+            report_fault(fault_device::disk, sync_error) == fault_answer::retry)
+            flushed = file_.sync();
+        file_.close();
+        if (!flushed || !dos_replace_when_drawn(scratch_, target_))
+            return false;
+        done_ = true;
+        return true;
+    }
+
+    // The descriptor to flush from a helper thread, which touches nothing else of this.
+    int descriptor() const { return file_.descriptor(); }
+
 private:
     std::string target_;
     dos_file file_;
@@ -290,17 +309,19 @@ bool copy_over(const std::string& from_name, const std::string& to_name, unsigne
 }
 
 bool copy_over_when_drawn(const std::string& from_name, const std::string& to_name,
-                          std::function<void(const dos_stamp& copied)> placed)
+                          std::function<void(bool took_name, const dos_stamp& copied)> done)
 {
     critical_section whole_copy;
     dos_stamp copied;
     std::shared_ptr<replacement> next = write_copy(from_name, to_name, dos_new_file_bits, copied);
     if (!next)
         return false;
-    dos_when_drawn([next, copied, placed = std::move(placed)] {
-        if (next->commit(true, false))
-            placed(copied);
-    });
+    const int fd = next->descriptor();
+    dos_when_drawn(
+        [fd] { return dos_flush_unasked(fd); },
+        [next, copied, done = std::move(done)](int sync_error) {
+            done(next->commit_flushed(sync_error), copied);
+        });
     return true;
 }
 

@@ -74,11 +74,12 @@ bool copy_over(const std::string& from_name, const std::string& to_name,
                unsigned new_mode = dos_new_file_bits, dos_stamp* copied = nullptr);
 
 // copy_over, with the flush and the rename left until the screen is drawn (dos_when_drawn), as
-// nothing on the screen waits for them. `placed` is called then, with the source's stamp as it
-// was read, if the copy took its name (a copy that could not is removed). False, with nothing
-// left to do, when the copy could not be written.
+// nothing on the screen waits for them: the flush runs off the screen's thread, the rename and any
+// fault window on it. `done` is called then, with whether the copy took the name (a copy that
+// could not is removed) and the source's stamp as it was read. False, with nothing left to do,
+// when the copy could not be written.
 bool copy_over_when_drawn(const std::string& from_name, const std::string& to_name,
-                          std::function<void(const dos_stamp& copied)> placed);
+                          std::function<void(bool took_name, const dos_stamp& copied)> done);
 
 // What a file derived from another (a copy, a list) was made from, to tell whether it is still
 // current without reading either: the source's stamp as it was read, the derived file's own stamp

@@ -164,7 +164,10 @@ int get_key()
         return scan;
     }
     present_screen();
-    dos_screen_drawn();  // what a file change left for later, now that the screen is shown
+    // What a file change left for later, now that the screen is shown; a key typed meanwhile is
+    // served first. A fault window it opened and closed is gone from the terminal again.
+    if (dos_screen_drawn([] { return current_backend().key_waiting(); }))
+        present_screen();
     key_event key = current_backend().read_key();
     if (key.code == 0)
         pending_scan = key.scan;

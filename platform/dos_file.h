@@ -86,6 +86,7 @@ public:
     // name could not be looked at or a stream could not be opened (ENXIO: a socket).
     write_target_kind open_output(const std::string& dos_path);
     bool is_open() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }  // for a flush made on another thread
     void close();
     // The errno of the last open() that failed (ENOENT: the file is not there).
     int error() const { return error_; }

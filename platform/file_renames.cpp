@@ -1,9 +1,15 @@
 #include "platform/file_renames.h"
 
+#include <atomic>
 #include <cerrno>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +29,74 @@ std::vector<int>& retired_files()
     return held;
 }
 
-std::vector<std::function<void()>>& drawn_work()
+// A slow part on a thread of its own. Plain pthreads: the programs keep their settings block at a
+// fixed offset of the file, after headers that every imported symbol makes longer.
+class helper_call {
+public:
+    explicit helper_call(std::function<int()> work) : work_(std::move(work))
+    {
+        // The thread takes none of the program's signals: they belong to the screen's thread,
+        // whose handlers give the terminal back. It inherits the mask it is started with, so no
+        // signal can reach it before it is blocked.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        started_ = pthread_create(&thread_, nullptr, &helper_call::run, this) == 0;
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (!started_)
+            run(this);  // no thread to be had: the work is done here, as before
+    }
+    ~helper_call()
+    {
+        if (started_)
+            pthread_join(thread_, nullptr);
+    }
+    helper_call(const helper_call&) = delete;
+    helper_call& operator=(const helper_call&) = delete;
+
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+    int result() const { return result_; }  // once ended
+
+private:
+    static void* run(void* self)
+    {
+        auto* call = static_cast<helper_call*>(self);
+        call->result_ = call->work_();
+        call->ended_.store(true, std::memory_order_release);
+        return nullptr;
+    }
+
+    std::function<int()> work_;
+    int result_ = 0;
+    std::atomic<bool> ended_{false};
+    pthread_t thread_{};
+    bool started_ = false;
+};
+
+struct drawn_step {
+    std::function<int()> slow;
+    std::function<void(int error)> then;
+    std::unique_ptr<helper_call> running;  // last: a step goes only once its slow part has ended
+};
+
+std::deque<drawn_step>& drawn_steps()
 {
-    static std::vector<std::function<void()>> waiting;
+    static std::deque<drawn_step> waiting;
     return waiting;
+}
+
+// Whether the slow part has ended; false as soon as a key is typed instead. The key is looked
+// for first: a key typed ahead leaves the step waiting whatever the thread's pace.
+bool ended(const helper_call& running, const std::function<bool()>& key_typed)
+{
+    const timespec pause{0, 250'000};
+    for (;;) {
+        if (key_typed && key_typed())
+            return false;
+        if (running.ended())
+            return true;
+        nanosleep(&pause, nullptr);
+    }
 }
 
 // Holds `fd`, a file just replaced, until the screen is next drawn.
@@ -92,19 +162,60 @@ bool rename_holding_old(const std::string& from_path, const std::string& to_path
 }
 }  // namespace
 
-void dos_when_drawn(std::function<void()> work) { drawn_work().push_back(std::move(work)); }
-
-void dos_screen_drawn()
+void dos_when_drawn(std::function<int()> slow, std::function<void(int error)> then)
 {
-    // Taken out first: work that opens a fault window draws the screen and comes back here.
-    std::vector<std::function<void()>> work;
-    work.swap(drawn_work());
-    for (const std::function<void()>& step : work)
-        step();
-    std::vector<int>& held = retired_files();
-    for (int fd : held)
-        ::close(fd);
-    held.clear();
+    drawn_steps().push_back({std::move(slow), std::move(then), {}});
+}
+
+bool dos_screen_drawn(const std::function<bool()>& key_typed)
+{
+    static bool running = false;
+    if (running)
+        return false;  // a step's fault window, waiting for its answer
+    running = true;
+    struct not_running {
+        ~not_running() { running = false; }
+    } on_leaving;  // an Abort answered in a step's window ends the program from inside it
+    std::deque<drawn_step>& steps = drawn_steps();
+    bool stepped = false;
+    for (;;) {
+        if (steps.empty()) {
+            if (retired_files().empty())
+                return stepped;
+            // Closing a large replaced file frees its pages: seconds' worth at worst, off the
+            // screen's thread too.
+            std::vector<int> held;
+            held.swap(retired_files());
+            dos_when_drawn([held] {
+                for (int fd : held)
+                    ::close(fd);
+                return 0;
+            });
+        }
+        drawn_step& step = steps.front();
+        // Nothing is begun while a key waits, so what a key typed ahead finds done does not
+        // depend on the helper's pace.
+        if (!step.running && !(key_typed && key_typed()))
+            step.running = std::make_unique<helper_call>(std::move(step.slow));
+        if (!step.running || !ended(*step.running, key_typed))
+            return stepped;
+        const int error = step.running->result();
+        std::function<void(int)> then = std::move(step.then);
+        steps.pop_front();
+        if (then) {
+            stepped = true;
+            then(error);
+        }
+    }
+}
+
+int dos_flush_unasked(int fd)
+{
+    int result;
+    do
+        result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
 }
 
 bool dos_rename(const std::string& from, const std::string& to)
@@ -120,6 +231,15 @@ bool dos_replace(const std::string& from, const std::string& to)
         return false;
     // The rename itself lives in the directory: flush it so the new name survives a power cut.
     sync_dir_of_host(to_path);
+    return true;
+}
+
+bool dos_replace_when_drawn(const std::string& from, const std::string& to)
+{
+    std::string to_path = host_path(to);
+    if (!rename_holding_old(host_path(from), to_path))
+        return false;
+    dos_when_drawn([to_path] { return sync_dir_of_host(to_path) ? 0 : errno; });
     return true;
 }
 

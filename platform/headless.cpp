@@ -28,9 +28,10 @@ headless_backend& headless_backend::then(check step_to_run)
     return *this;
 }
 
-void headless_backend::present(const unsigned char*, int col, int row)
+void headless_backend::present(const unsigned char* cells, int col, int row)
 {
     ++presents;
+    shown.assign(reinterpret_cast<const char*>(cells), screen_cells * 2);
     cursor_col = col;
     cursor_row = row;
 }

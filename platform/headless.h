@@ -42,6 +42,7 @@ public:
     int beeps = 0;
     int presents = 0;
     int cursor_col = 1, cursor_row = 1;  // where the cursor stood at the last key read
+    std::string shown;                   // the cells as last presented: what the terminal shows
     std::string output;                  // what the program wrote to standard output
     bool keys_left() const;
 

@@ -216,9 +216,22 @@ void printer_stream::write(std::string_view text)
             continue;
         }
         pending_ += "\r\n";
+        if (++pending_lines_ < lines_a_write())
+            continue;
         hand(pending_);
         pending_.clear();
+        pending_lines_ = 0;
     }
+}
+
+// Continuous paper (a file, a device) that has taken the job's first line takes a page's lines
+// in one write. Until then, and after a fault the user gave up, each line goes on its own, so
+// the fault is met at the line that found it; a job of its own gets each line as it comes, as
+// its command or PDF pages take them.
+int printer_stream::lines_a_write() const
+{
+    return target_.how == printer_target::kind::file && fd_ >= 0 && !given_up_ ? paper_.lines
+                                                                              : 1;
 }
 
 void printer_stream::put(int ch)
@@ -465,6 +478,7 @@ void printer_stream::reset()
     open_ = false;
     given_up_ = false;
     pending_.clear();
+    pending_lines_ = 0;
     sent_.clear();
     converter_ = lp_text{};
     pdf_.reset();

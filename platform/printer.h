@@ -84,6 +84,7 @@ public:
     void reset();
 
 private:
+    int lines_a_write() const;
     void hand(std::string_view line);
     int send(std::string_view bytes, std::size_t& done, int wait_ms);
     int write_out(std::string_view bytes, std::size_t& done, int wait_ms);
@@ -103,7 +104,8 @@ private:
     printer_target target_;
     printer_paper paper_;
     lp_text converter_;
-    std::string pending_;  // the line being written, up to its line feed
+    std::string pending_;  // the lines being written, up to the line feed that hands them on
+    int pending_lines_ = 0;  // whole lines in pending_
     std::string sent_;     // what the job's command has been given, for a new command
     int fd_ = -1;          // the file, or the command's standard input
     pid_t pid_ = -1;       // the command

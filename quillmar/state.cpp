@@ -32,7 +32,7 @@ int new_event_file;
 
 int family_read_only, list_stale;
 uint64_t contact_changes;
-derived_stamp list_made_from, backup_made_from;
+derived_stamp list_made_from, backup_made_from, backup_refused;
 file_lock family_lock;
 int told_no_locks;
 printer_stream printing::printer;
@@ -102,7 +102,7 @@ void reset_state()
     family_read_only = 0;
     list_stale = 1;
     contact_changes = 0;
-    list_made_from = backup_made_from = derived_stamp{};
+    list_made_from = backup_made_from = backup_refused = derived_stamp{};
     family_lock.release();
     told_no_locks = 0;
     printing::printer.reset();

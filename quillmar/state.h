@@ -72,6 +72,8 @@ extern permission ok;  // the fields contact sheets print
 extern uint64_t contact_changes;        // changes of the contact file this run has begun
 extern derived_stamp list_made_from;    // what the company list was last built from
 extern derived_stamp backup_made_from;  // what the backup was last copied from
+// What the last copy that could not take the backup's name was made from (`result` unused).
+extern derived_stamp backup_refused;
 
 extern int help_scr;        // help page of the screen in control
 extern int overwrite;       // field editor mode: 1 overwrite, 0 insert; kept for the whole run

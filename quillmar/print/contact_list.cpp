@@ -14,8 +14,10 @@ void print_body(const std::string& margin)
                              margin.c_str(), today);
     printing::printer.printf("%s%s\n\r", margin.c_str(), rule(57).c_str());
     printing::line = static_cast<int16_t>(printing::line + 3);
+    contact_reader contacts;
     for (uint32_t k = 1; k <= total; ++k) {
-        load_record(k);
+        if (!contacts.next(record))
+            terminate_strings(record);  // as load_record leaves a record it could not read
         if (!begin_line())
             return;
         printing::printer.printf("\n\r%s%s", margin.c_str(), as_printed(record.company).c_str());

@@ -25,6 +25,35 @@ constexpr std::size_t list_block = 256 * 1024;
 
 record_file contacts() { return {data_file, temp_file, contact_size}; }
 
+// Whether the lines of the current list stand in the order the add form places names in (each
+// key at least the one before): what the last rebuild found, kept up by each change since. Only
+// then does a name that goes after the last line go after every line.
+bool list_in_key_order = false;
+
+// Whether key `b` may follow key `a` in that order.
+bool keys_in_order(const char* a, const char* b) { return goes_before(a, b); }
+
+// The same for two list lines, compared as their keys without making them. Neighbours often share
+// a long start (a company's branches), which is skipped eight bytes at a time: bytes that are
+// the same are the same in the keys too.
+bool lines_in_order(const char* a, const char* b)
+{
+    const auto upper = [](char ch) {
+        return static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    };
+    std::size_t i = 0;
+    for (uint64_t x, y; i + 8 <= company_chars; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < company_chars; ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return upper(a[i]) < upper(b[i]);
+    return true;
+}
+
 // The contact file, about to be changed. The count tells the backup and the list that it was,
 // also where its stamp cannot (two writes within one tick of a coarse file clock).
 record_file contacts_to_change()
@@ -131,12 +160,51 @@ bool same_as_list_line(const char* company, const char* name, std::size_t length
     return length == company_chars && std::memcmp(line, name, length) == 0;
 }
 
+// Whether `key` goes after the key of the list's last line (false for an empty list or one that
+// cannot be read: the caller then walks the list).
+bool goes_after_last_line(const char* key)
+{
+    dos_file list(list_file, "rb");
+    const long length = list.is_open() ? list.length() : 0;
+    char line[line_size], listed[company_chars];
+    if (length < static_cast<long>(line_size) || !list.seek(length - static_cast<long>(line_size)) ||
+        list.read(line, line_size) != line_size)
+        return false;
+    char text[company_chars + 1] = {};
+    std::memcpy(text, line, company_chars);
+    company_key(text, listed);
+    return !goes_before(key, listed);
+}
+
+// Whether the records around record `n` of the contact file (n - 1, n, n + 1) stand in key order:
+// after a change that placed record n, the whole file is in order if it was before.
+bool in_key_order_around(uint32_t n)
+{
+    dos_file data(data_file, "rb");
+    const uint32_t last = std::min(total + 1, whole_records(data, contact_size));
+    char keys[3][company_chars];
+    uint32_t got = 0;
+    profile neighbour;
+    for (uint32_t k = n > 1 ? n - 1 : 1; k <= std::min(n + 1, last); ++k) {
+        if (!data.seek(byte_of(k, contact_size)) ||
+            data.read(&neighbour, contact_size) != contact_size)
+            return false;
+        company_key(neighbour.company, keys[got]);
+        if (got > 0 && !keys_in_order(keys[got - 1], keys[got]))
+            return false;
+        ++got;
+    }
+    return true;
+}
+
 // Where the list puts `company`: the number of the first line whose company it goes before, or
 // one past the last line. This is the order the exchange tool's import places contacts in too.
 uint32_t insertion_place(const char* company)
 {
     char key[company_chars], listed[company_chars];
     company_key(company, key);
+    if (list_in_key_order && goes_after_last_line(key))
+        return total + 1;  // the usual add at the end, known without reading the list
     uint32_t count = 0, place = 0;
     for_each_line(list_file, [&](const list_line& line) {
         ++count;
@@ -201,14 +269,20 @@ bool write_list_lines(dos_file& data, dos_file& list, long& written)
     uint32_t last = std::min(total, whole_records(data, contact_size));
     std::vector<char> records(static_cast<std::size_t>(block_records) * contact_size);
     std::vector<char> lines(block_records * line_size);
+    char before[line_size];  // the line before the block
     for (uint32_t first = 1; first <= last; first += block_records) {
         uint32_t count = std::min(block_records, last - first + 1);
         std::size_t bytes = static_cast<std::size_t>(count) * contact_size;
         if (data.read(records.data(), bytes) != bytes)
             return false;
-        for (uint32_t k = 0; k < count; ++k)
-            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size,
-                           lines.data() + k * line_size);
+        for (uint32_t k = 0; k < count; ++k) {
+            char* line = lines.data() + k * line_size;
+            make_list_line(records.data() + static_cast<std::size_t>(k) * contact_size, line);
+            const char* previous = k > 0 ? line - line_size : first > 1 ? before : nullptr;
+            if (previous && list_in_key_order && !lines_in_order(previous, line))
+                list_in_key_order = false;
+        }
+        std::memcpy(before, lines.data() + (count - 1) * line_size, line_size);
         if (!list.write(lines.data(), count * line_size))
             return false;
         written += static_cast<long>(count * line_size);
@@ -276,6 +350,9 @@ void follow_change(bool was_current, const list_edit& edit)
         return;
     list_made_from = {true, data, dos_file_stamp(list_file), contact_changes, edit.new_count};
     list_stale = 0;
+    // Taking a line out keeps the order; a line put in keeps it if its neighbours do.
+    if (edit.company)
+        list_in_key_order = list_in_key_order && in_key_order_around(edit.inserted_at);
 }
 
 }  // namespace
@@ -284,6 +361,28 @@ void load_record(uint32_t n)
 {
     read_record(contacts(), n, &record);
     terminate_strings(record);
+}
+
+contact_reader::contact_reader() : file_(data_file, "rb") {}
+
+bool contact_reader::next(profile& out)
+{
+    if (end_ - at_ < contact_size) {
+        if (!file_.is_open())
+            return false;
+        // A read cut short leaves part of a record: it goes first in the next block.
+        block_.resize(static_cast<std::size_t>(block_records) * contact_size);
+        const std::size_t kept = end_ - at_;
+        std::memmove(block_.data(), block_.data() + at_, kept);
+        end_ = kept + file_.read(block_.data() + kept, block_.size() - kept);
+        at_ = 0;
+        if (end_ < contact_size)
+            return false;
+    }
+    std::memcpy(&out, block_.data() + at_, contact_size);
+    at_ += contact_size;
+    terminate_strings(out);
+    return true;
 }
 
 bool save_record()
@@ -395,6 +494,7 @@ bool list_companies()
     if (!list.open_in_place(list_file, data_file_mode()))
         return false;
     long written = 0;
+    list_in_key_order = true;  // until two lines are found out of order
     bool whole = new_data_file == 1 || write_list_lines(data, list, written);
     // Cut to what was written on every path: after a failure too the file never holds new lines
     // followed by old ones.

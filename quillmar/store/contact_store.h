@@ -24,9 +24,28 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/files.h"
 
 // Reads record n (1 <= n <= total) into `record` and puts the field terminators back.
 void load_record(uint32_t n);
+
+// The contacts one after another from the first, read in large blocks: a pass over every contact
+// (the printed list) costs a read a block, not an open and a read a contact.
+class contact_reader {
+public:
+    contact_reader();
+    // Puts the next whole record into `out`, its field terminators back as load_record puts
+    // them; false, with `out` as it was, past the last one.
+    bool next(profile& out);
+
+private:
+    dos_file file_;
+    std::vector<char> block_;
+    std::size_t at_ = 0, end_ = 0;
+};
 
 // Inserts `record` at its sorted place and sets `current` to its number (the first contact of a
 // family leaves `current` as the caller set it). The caller adds 1 to `total`. False, with the

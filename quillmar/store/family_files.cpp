@@ -40,13 +40,18 @@ uint32_t count_records(const char* name, long record_size, int& empty_flag)
 }
 
 // The backup is the copy the last whole pass made, of the contact file as it stands: nothing
-// changed it since, neither this run (its count) nor anything else (its stamp).
+// changed it since, neither this run (its count) nor anything else (its stamp). A copy of it as
+// it stands that could not take the backup's name counts too: it was reported, and trying again
+// at every key would bring its window back after every answer.
 bool backup_is_current()
 {
+    const dos_stamp source = dos_file_stamp(data_file);
+    if (backup_refused.made && backup_refused.source == source &&
+        backup_refused.changes == contact_changes)
+        return true;
     return backup_made_from.made &&
-           backup_made_from == derived_stamp{true, dos_file_stamp(data_file),
-                                             dos_file_stamp(backup_contact_file), contact_changes,
-                                             0};
+           backup_made_from == derived_stamp{true, source, dos_file_stamp(backup_contact_file),
+                                             contact_changes, 0};
 }
 
 // Whether this user may change every file of the family that exists, and make new ones.
@@ -86,7 +91,8 @@ void make_file_names()
     str_add(event_file, ".evn");
     str_add(lock_file, ".lck");
     str_add(journal_file, ".jnl");
-    list_made_from = backup_made_from = derived_stamp{};  // made for another family's files
+    // made for another family's files
+    list_made_from = backup_made_from = backup_refused = derived_stamp{};
 
     if (!dos_file(help_file, "r").is_open())
         emergency();
@@ -117,13 +123,18 @@ void refresh_family_files()
         return;  // a missing data directory (or a file in its place) says so at the first change
     if (!backup_is_current()) {
         // Whatever a failure leaves is copied again at the next pass.
-        backup_made_from = derived_stamp{};
+        backup_made_from = backup_refused = derived_stamp{};
         // The copy takes the backup's name once the menu is drawn, and counts as made then.
         const uint64_t changes = contact_changes;
         const std::string backup = backup_contact_file;
-        copy_over_when_drawn(data_file, backup, [changes, backup](const dos_stamp& copied) {
-            backup_made_from = {true, copied, dos_file_stamp(backup), changes, 0};
-        });
+        copy_over_when_drawn(data_file, backup,
+                             [changes, backup](bool took_name, const dos_stamp& copied) {
+                                 if (took_name)
+                                     backup_made_from = {true, copied, dos_file_stamp(backup),
+                                                         changes, 0};
+                                 else
+                                     backup_refused = {true, copied, {}, changes, 0};
+                             });
     }
     list_companies();
 }

@@ -44,5 +44,6 @@ bool family_changeable();
 // failed, so a pass with nothing to do costs a few stats; either way the files are what a whole
 // pass would make. Nothing for a family this user cannot change or a data directory that is not
 // there (its first change says so once). The new backup is written here and takes its name
-// when the screen is next drawn (dos_screen_drawn), before the key is read.
+// once the screen is next drawn (dos_screen_drawn) and no key is waiting; a copy that could not
+// take it is not made again until the contact file changes.
 void refresh_family_files();

@@ -82,6 +82,28 @@ TEST_F(print_menu_test, the_54th_body_line_breaks_the_page_with_a_form_feed_and_
     EXPECT_EQ(printed(), job(expected));
 }
 
+// A family of many pages, read in blocks and written a page at a time: every company once, in
+// order, each page of 54 body lines, the last page's lines and the eject included.
+TEST_F(print_menu_test, a_family_of_many_pages_prints_every_company_on_its_page)
+{
+    std::vector<profile> contacts;
+    for (int k = 1; k <= 1300; ++k)
+        contacts.push_back(contact("Company " + std::to_string(10000 + k)));
+    given_family(contacts, {});
+    print(print_list);
+    std::string expected = list_head();
+    int on_page = 3;  // the title's lines
+    for (int k = 1; k <= 1300; ++k) {
+        if (on_page == 54) {
+            expected += page_break();
+            on_page = 0;
+        }
+        expected += list_line("Company " + std::to_string(10000 + k));
+        ++on_page;
+    }
+    EXPECT_EQ(printed(), job(expected + "\f"));
+}
+
 TEST_F(print_menu_test, without_hard_page_breaks_pages_are_parted_by_the_top_margin_alone)
 {
     short_page();

@@ -337,3 +337,49 @@ TEST_F(startup_test, a_rename_cut_short_is_finished_at_the_next_start)
     EXPECT_FALSE(fs::exists(drive.path("quillmar/data/contacts.jnl")));
 }
 }  // namespace
+
+namespace {
+// The window a backup that cannot take its name raises at the main menu, answered: the terminal
+// shows the menu again before the next key is read, and the window does not come back at the
+// menu's next keys while the contact file stays as it was (Esc, which the window ignores, then
+// leaves the program as at any menu).
+TEST_F(startup_test, a_backup_that_cannot_take_its_name_is_said_once_and_the_menu_redrawn)
+{
+    struct row {
+        const char* answers;
+        int windows;  // how often the window is shown
+    } rows[] = {{"i", 1}, {"ri", 2}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.answers);
+        reset_state();
+        get_today();
+        drive.write("quillmar/data/contacts.dat", bytes_of(contact("Bell")));
+        fs::create_directory(drive.path("quillmar/data/contacts.bkc"));
+        keys = headless_backend();
+        int windows = 0;
+        keys.key(' ');
+        for (const char* answer = r.answers; *answer != '\0'; ++answer)
+            keys.then([&] {
+                    ++windows;
+                    EXPECT_NE(screen_text(20, 10, 40).find("FILE ERROR"), std::string::npos);
+                    EXPECT_EQ(keys.shown, all_cells()) << "the window on the terminal";
+                })
+                .key(*answer);
+        const auto menu_on_the_terminal = [&] {
+            expect_no_file_error();
+            EXPECT_EQ(screen_text(36, 9, 9), "MAIN MENU");
+            EXPECT_EQ(keys.shown, all_cells()) << "the terminal shows what the program drew";
+        };
+        keys.then(menu_on_the_terminal)
+            .key('x')
+            .then(menu_on_the_terminal)
+            .ext(scan::f2)
+            .then(menu_on_the_terminal)
+            .key(27);
+        EXPECT_EQ(play(quillmar_main), 0);
+        EXPECT_EQ(windows, r.windows);
+        EXPECT_TRUE(fs::is_directory(drive.path("quillmar/data/contacts.bkc")));
+        fs::remove(drive.path("quillmar/data/contacts.bkc"));
+    }
+}
+}  // namespace

@@ -130,6 +130,10 @@ TEST_F(contact_store_test, insertion_goes_before_the_first_equal_or_greater_uppe
         {{"Abel"}, "ACME", {"Abel", "ACME"}, 2},  // ABEL < ACME, though 'b' > 'C' in byte order
         {{"Able Co"}, "Able", {"Able", "Able Co"}, 1},  // the padding blank ranks below letters
         {{"Able", "Cole"}, "cole", {"Able", "cole", "Cole"}, 2},
+        // A family out of that order (another program's file): the first greater name still
+        // decides, though the new one goes after the last.
+        {{"Zoo", "apple"}, "Mango", {"Mango", "Zoo", "apple"}, 1},
+        {{"Zoo", "apple"}, "zz", {"Zoo", "apple", "zz"}, 3},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string("adding ") + r.added);
@@ -143,6 +147,27 @@ TEST_F(contact_store_test, insertion_goes_before_the_first_equal_or_greater_uppe
         EXPECT_EQ(new_data_file, 0);
         expect_no_scratch_records();
     }
+}
+
+// A rename places by byte order, which can leave a name out of the add form's order (lower case
+// ranks after every capital): the adds after it still go before the first greater name.
+TEST_F(contact_store_test, adds_after_a_rename_out_of_order_go_before_the_first_greater_name)
+{
+    write_family({"Bell", "Cole"});
+    const auto add = [&](const char* company, uint32_t place) {
+        record = contact(company);
+        ASSERT_TRUE(save_record());
+        ++total;
+        EXPECT_EQ(current, place) << company;
+    };
+    add("Dunn", 3);
+    current = 1;
+    load_record(current);
+    put_text(record.company, sizeof record.company, "apple");
+    ASSERT_TRUE(move_record());
+    add("Baker", 1);
+    add("Eddy", 5);
+    expect_family({"Baker", "Cole", "Dunn", "apple", "Eddy"}, {"apple", "Bell"});
 }
 
 TEST_F(contact_store_test, first_contact_creates_the_file_and_a_one_line_list)

@@ -212,10 +212,10 @@ TEST_F(files_test, a_replaced_file_is_let_go_at_the_release)
     EXPECT_EQ(held_after_replace(target), 1) << "the old file, held";
     headless_backend keys;
     set_backend(&keys);
-    keys.key('a');
+    keys.then([&] { EXPECT_EQ(held_after_replace(target), 0) << "let go before the key read"; })
+        .key('a');
     EXPECT_EQ(get_key(), 'a');
     set_backend(nullptr);
-    EXPECT_EQ(held_after_replace(target), 0) << "let go by the key read";
 
     for (int i = 0; i < 20; ++i) {
         std::ofstream(target.string() + ".new") << "version " << i;

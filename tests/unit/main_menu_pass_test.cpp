@@ -72,6 +72,14 @@ protected:
     }
 
     static dos_stamp stamp_of(const fs::path& file) { return dos_file_stamp(file.string()); }
+
+    // A contact added at the end, as the add form stores it.
+    void add(const char* company)
+    {
+        record = contact(company);
+        ASSERT_TRUE(save_record());
+        ++total;
+    }
 };
 
 // Each row: what happens between two passes. The second pass must leave the files as a whole
@@ -258,15 +266,14 @@ TEST_F(main_menu_pass_test, a_pass_that_failed_is_made_again)
 
 // The new backup is written by the pass and takes its name once the screen is drawn: until then
 // the backup is the older one, whole. A rename refused then (a directory at the name, the FILE
-// ERROR window answered with ignore) leaves no scratch copy, and the next pass copies again.
+// ERROR window answered with ignore) leaves no scratch copy and is not tried again (nor asked
+// about) until the contact file changes; the pass after that change copies again.
 TEST_F(main_menu_pass_test, the_new_backup_takes_its_name_when_the_screen_is_drawn)
 {
     given(names{"Able", "Bell"});
     main_menu_pass();
     const std::string older = contact_bytes();
-    record = contact("Cole");
-    ASSERT_TRUE(save_record());
-    ++total;
+    add("Cole");
     refresh_family_files();
     EXPECT_EQ(drive.read(backup_path), older) << "the older backup, until the screen is drawn";
     EXPECT_EQ(leftover_scratch(drive.path(backup_path)), names{contact_bytes()});
@@ -274,9 +281,7 @@ TEST_F(main_menu_pass_test, the_new_backup_takes_its_name_when_the_screen_is_dra
     expect_whole_pass();
     EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
 
-    record = contact("Dale");
-    ASSERT_TRUE(save_record());
-    ++total;
+    add("Dale");
     refresh_family_files();
     fs::remove(drive.path(backup_path));
     fs::create_directory(drive.path(backup_path));
@@ -284,9 +289,41 @@ TEST_F(main_menu_pass_test, the_new_backup_takes_its_name_when_the_screen_is_dra
     dos_screen_drawn();
     EXPECT_GT(faults_asked, 0);
     EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
+    const int asked = faults_asked;
+    main_menu_pass();
+    EXPECT_EQ(faults_asked, asked) << "said once, for the contact file as it stands";
+    EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty()) << "nor copied again";
     fs::remove(drive.path(backup_path));
+    add("Eddy");
     main_menu_pass();
     expect_whole_pass();
+}
+
+// A key typed while the new backup still waits for its flush and name is read first: the backup
+// is then the older one, whole, and the new one takes its name when the program next waits with
+// no key typed. A fault of that later work still reaches its window then.
+TEST_F(main_menu_pass_test, a_key_typed_after_a_change_is_read_before_the_backup_is_placed)
+{
+    given(names{"Able", "Bell"});
+    main_menu_pass();
+    const std::string older = contact_bytes();
+    add("Cole");
+    refresh_family_files();
+    keys.key('1').then([&] { expect_whole_pass(); }).key('2');
+    EXPECT_EQ(get_key(), '1');
+    EXPECT_EQ(drive.read(backup_path), older) << "the key came first";
+    EXPECT_EQ(get_key(), '2');
+
+    add("Dale");
+    refresh_family_files();
+    fs::remove(drive.path(backup_path));
+    fs::create_directory(drive.path(backup_path));
+    install_fault_handler(ignore_fault);
+    keys.key('3').then([&] { EXPECT_EQ(faults_asked, 1); }).key('4');
+    EXPECT_EQ(get_key(), '3');
+    EXPECT_EQ(faults_asked, 0) << "nothing tried before the key";
+    EXPECT_EQ(get_key(), '4');
+    EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
 }
 
 // The list is written over the old one and cut to its new length: the same file throughout

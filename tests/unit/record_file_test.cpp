@@ -188,7 +188,7 @@ TEST_F(record_file_test, every_replacement_is_flushed_before_its_rename_and_its_
          [](const record_file& f) {
              bool placed = false;
              copy_over_when_drawn(f.name + ".from", f.name,
-                                  [&](const dos_stamp&) { placed = true; });
+                                  [&](bool took_name, const dos_stamp&) { placed = took_name; });
              dos_screen_drawn();
              return placed;
          }},
@@ -314,7 +314,7 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
         {"a copy over it", [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
         {"a copy over it when the screen is drawn",
          [](const record_file& f) {
-             return copy_over_when_drawn(f.name + ".from", f.name, [](const dos_stamp&) {});
+             return copy_over_when_drawn(f.name + ".from", f.name, [](bool, const dos_stamp&) {});
          }},
         {"a whole new file",
          [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},

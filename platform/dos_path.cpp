@@ -79,7 +79,7 @@ void dos_path_parts(const std::string& dos_path, std::string& base,
     base.clear();
     std::string rest = dos_path;
     if (!dos_path.empty() && dos_path[0] == '/') {
-        base = "/";
+        base.assign(1, '/');  // not = "/": GCC 12 takes that for an overlapping copy (-Wrestrict)
     } else if (dos_path.size() >= 2 && dos_path[1] == ':' &&
                std::isalpha(static_cast<unsigned char>(dos_path[0]))) {
         base = drive_root(dos_path[0]);

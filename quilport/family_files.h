@@ -16,6 +16,7 @@ struct family_paths {
     std::string backup() const { return data_dir + family + ".bkc"; }
     std::string events() const { return data_dir + family + ".evn"; }
     std::string event_backup() const { return data_dir + family + ".bke"; }
+    std::string sync_state() const { return data_dir + family + ".syn"; }
 };
 
 // The data directory with a closing separator.

@@ -1,0 +1,332 @@
+#include "quilport/sync_merge.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "core/company_order.h"
+#include "core/text.h"
+#include "quilport/contact_values.h"
+#include "quilport/content_lines.h"
+#include "quilport/text_codec.h"
+
+namespace {
+template <typename Record>
+bool same(const Record& a, const Record& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_field(const char* a, const char* b, std::size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+
+std::string shown(const char* field, std::size_t chars)
+{
+    return code_page_to_utf8(field_text(field, chars));
+}
+
+// What tells contacts apart: the company, unique in a family.
+struct contact_kind {
+    static constexpr const char* suffix = ".vcf";
+    static bool keyed(const profile& a, const profile& b)
+    {
+        return same_field(a.company, b.company, sizeof a.company);
+    }
+    // Every field but the company agrees: the company was renamed.
+    static bool renamed(const profile& a, const profile& b)
+    {
+        constexpr std::size_t rest = sizeof(profile) - sizeof a.company;
+        return std::memcmp(a.street, b.street, rest) == 0;
+    }
+    // As the export makes it; `copy` tells a second contact of one company (a kept conflict)
+    // from the first.
+    static std::string uid(const profile& rec, const std::string& key, int copy)
+    {
+        std::string company = values_of(rec)[f_company];
+        return "urn:uuid:" +
+               stable_uid(key + '\0' + company + (copy ? '\0' + std::to_string(copy) : ""));
+    }
+    static std::string name(const profile& rec) { return shown(rec.company, company_chars); }
+};
+
+// Events have no key of their own: one is the base's when two of its three fields agree.
+struct event_kind {
+    static constexpr const char* suffix = ".ics";
+    static bool keyed(const e& a, const e& b)
+    {
+        return same_field(a.date, b.date, sizeof a.date) &&
+               same_field(a.company, b.company, sizeof a.company);
+    }
+    static bool renamed(const e& a, const e& b)
+    {
+        return same_field(a.date, b.date, sizeof a.date) &&
+               same_field(a.comment, b.comment, sizeof a.comment);
+    }
+    // As the export makes it: identical events are told apart by their count.
+    static std::string uid(const e& rec, const std::string& key, int copy)
+    {
+        std::string bytes(reinterpret_cast<const char*>(&rec), sizeof rec);
+        return stable_uid(key + '\0' + bytes + std::to_string(copy)) + "@quillmar";
+    }
+    static std::string name(const e& rec)
+    {
+        return "event " + shown(rec.date, 8) + " " + shown(rec.company, company_chars) + ": " +
+               shown(rec.comment, sizeof rec.comment - 1);
+    }
+};
+
+template <typename Record, typename Kind>
+class merger {
+public:
+    merger(const std::vector<Record>& local, const std::vector<synced_item<Record>>& state,
+           const std::vector<server_item<Record>>& server, const merge_options& options)
+        : local_(local), base_(state), options_(options), linked_(local.size(), false)
+    {
+        for (const auto& item : state) {
+            known_.insert(item.href);
+            uids_.insert(item.uid);
+        }
+        for (const auto& item : server) {
+            uids_.insert(item.uid);
+            (known_.count(item.href) ? changes_[item.href] : fresh_.emplace_back()) = &item;
+        }
+    }
+
+    merge_result<Record> run()
+    {
+        std::vector<int> at = match_state();
+        for (std::size_t i = 0; i < base_.size(); ++i)
+            merge_known(base_[i], at[i] < 0 ? nullptr : &local_[at[i]]);
+        for (const server_item<Record>* item : fresh_)
+            if (!item->deleted)
+                merge_fresh(*item);
+        for (std::size_t n = 0; n < local_.size(); ++n)
+            if (!linked_[n])
+                send_new(local_[n], "", "");
+        return std::move(out_);
+    }
+
+private:
+    // The local record of each state item, -1 for one deleted here: first the same bytes, then
+    // the same key, then a rename, so an exact match is never taken by a looser one.
+    std::vector<int> match_state()
+    {
+        std::vector<int> at(base_.size(), -1);
+        auto pass = [&](auto fits) {
+            for (std::size_t i = 0; i < base_.size(); ++i)
+                for (std::size_t n = 0; n < local_.size() && at[i] < 0; ++n)
+                    if (!linked_[n] && fits(base_[i].rec, local_[n])) {
+                        at[i] = static_cast<int>(n);
+                        linked_[n] = true;
+                    }
+        };
+        pass(same<Record>);
+        pass(Kind::keyed);
+        pass(Kind::renamed);
+        return at;
+    }
+
+    void merge_known(const synced_item<Record>& base, const Record* mine)
+    {
+        auto found = changes_.find(base.href);
+        const server_item<Record>* theirs = found == changes_.end() ? nullptr : found->second;
+        bool mine_changed = !mine || !same(*mine, base.rec);
+        if (!theirs ||
+            (!theirs->deleted && theirs->etag == base.etag && same(theirs->rec, base.rec)))
+            return mine_only(base, mine, mine_changed);
+        if (theirs->deleted)
+            return deleted_there(base, mine, mine_changed);
+        if (!mine)
+            return deleted_here(base, *theirs);
+        if (!mine_changed)
+            return take_theirs(*mine, *theirs);
+        if (same(*mine, theirs->rec))
+            return remember(*theirs, *mine);
+        conflict(*mine, *theirs);
+    }
+
+    void mine_only(const synced_item<Record>& base, const Record* mine, bool changed)
+    {
+        if (!mine)
+            return out_.deletes.push_back({base.href, base.etag});
+        if (changed)
+            out_.puts.push_back({base.href, base.uid, base.etag, *mine});
+        out_.state.push_back({base.href, changed ? "" : base.etag, base.uid, *mine});
+    }
+
+    void deleted_there(const synced_item<Record>& base, const Record* mine, bool changed)
+    {
+        if (!mine)
+            return;
+        if (!changed)
+            return out_.local_deletes.push_back(*mine);
+        out_.reports.push_back(Kind::name(*mine) +
+                               ": deleted on the server and changed here: kept, sent again");
+        send_new(*mine, base.href, base.uid);
+    }
+
+    void deleted_here(const synced_item<Record>& base, const server_item<Record>& theirs)
+    {
+        Record rec = arriving(theirs.rec, nullptr);
+        out_.reports.push_back(Kind::name(base.rec) +
+                               ": deleted here and changed on the server: brought back" +
+                               as_named(theirs.rec, rec));
+        out_.local_adds.push_back(rec);
+        out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
+    }
+
+    void take_theirs(const Record& mine, const server_item<Record>& theirs)
+    {
+        Record rec = arriving(theirs.rec, &mine);
+        out_.local_updates.push_back({mine, rec});
+        out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
+    }
+
+    void remember(const server_item<Record>& theirs, const Record& rec)
+    {
+        out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
+    }
+
+    // Both kept: the local one goes to the server as an item of its own, the server's comes in
+    // beside it, linked to the server's item, so the user's later choice reaches both sides.
+    void conflict(const Record& mine, const server_item<Record>& theirs)
+    {
+        Record rec = arriving(theirs.rec, nullptr);
+        out_.reports.push_back(Kind::name(mine) + ": changed here and on the server: both kept" +
+                               as_named(theirs.rec, rec));
+        out_.local_adds.push_back(rec);
+        out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
+        send_new(mine, "", "");
+    }
+
+    // A server item the state does not know: a local record new to the state with its UID or
+    // key is the same one (the same, or a conflict); else it is added here.
+    void merge_fresh(const server_item<Record>& theirs)
+    {
+        for (std::size_t n = 0; n < local_.size(); ++n) {
+            if (linked_[n] || (Kind::uid(local_[n], options_.uid_key, 0) != theirs.uid &&
+                               !Kind::keyed(local_[n], theirs.rec)))
+                continue;
+            if (same(local_[n], theirs.rec)) {
+                linked_[n] = true;
+                return remember(theirs, local_[n]);
+            }
+            return conflict_fresh(n, theirs);
+        }
+        Record rec = arriving(theirs.rec, nullptr);
+        if (!same(rec, theirs.rec))
+            out_.reports.push_back(Kind::name(theirs.rec) + ": new on the server" +
+                                   as_named(theirs.rec, rec));
+        out_.local_adds.push_back(rec);
+        out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
+    }
+
+    void conflict_fresh(std::size_t n, const server_item<Record>& theirs)
+    {
+        linked_[n] = true;
+        conflict(local_[n], theirs);
+    }
+
+    // A local record the server does not hold, PUT where nothing may be yet: at `href` with
+    // `uid` when it had them, else at a name made from the export's UID, free of every UID in
+    // use, so a kept conflict never gives the server two items of one UID.
+    void send_new(const Record& rec, std::string href, std::string uid)
+    {
+        for (int copy = 0; uid.empty(); ++copy) {
+            std::string made = Kind::uid(rec, options_.uid_key, copy);
+            if (!uids_.count(made))
+                uid = made;
+        }
+        uids_.insert(uid);
+        if (href.empty())
+            href = href_of(uid);
+        out_.puts.push_back({href, uid, "", rec});
+        out_.state.push_back({href, "", uid, rec});
+    }
+
+    static std::string href_of(const std::string& uid)
+    {
+        std::string name;
+        for (char ch : uid)
+            name +=
+                std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '@' ? ch : '-';
+        return name + Kind::suffix;
+    }
+
+    // The record as it comes in beside the family's: a contact whose company another contact
+    // has takes a marked one (`replacing`, the contact it replaces, does not count).
+    Record arriving(const Record& rec, const Record* replacing)
+    {
+        if constexpr (std::is_same_v<Record, profile>) {
+            std::vector<profile> taken;
+            for (const profile& other : local_)
+                if (!replacing || !same(other, *replacing))
+                    taken.push_back(other);
+            taken.insert(taken.end(), out_.local_adds.begin(), out_.local_adds.end());
+            bool free = true;
+            for (const profile& other : taken)
+                free = free && !contact_kind::keyed(other, rec);
+            if (free)
+                return rec;
+            profile marked = rec;
+            std::string company = marked_company(rec, taken);
+            std::memset(marked.company, ' ', company_chars);
+            std::memcpy(marked.company, company.data(), company.size());
+            return marked;
+        } else {
+            (void)replacing;
+            return rec;
+        }
+    }
+
+    static std::string as_named(const Record& theirs, const Record& rec)
+    {
+        return same(theirs, rec) ? "" : ", the server's as \"" + Kind::name(rec) + "\"";
+    }
+
+    const std::vector<Record>& local_;
+    const std::vector<synced_item<Record>>& base_;
+    const merge_options& options_;
+    std::vector<bool> linked_;  // local records that have their item
+    std::set<std::string> known_, uids_;
+    std::map<std::string, const server_item<Record>*> changes_;  // by href, of known items
+    std::vector<const server_item<Record>*> fresh_;
+    merge_result<Record> out_;
+};
+}  // namespace
+
+merge_result<profile> merge_contacts(const std::vector<profile>& local,
+                                     const std::vector<synced_item<profile>>& state,
+                                     const std::vector<server_item<profile>>& server,
+                                     const merge_options& options)
+{
+    return merger<profile, contact_kind>(local, state, server, options).run();
+}
+
+merge_result<e> merge_events(const std::vector<e>& local, const std::vector<synced_item<e>>& state,
+                             const std::vector<server_item<e>>& server,
+                             const merge_options& options)
+{
+    return merger<e, event_kind>(local, state, server, options).run();
+}
+
+std::string marked_company(const profile& rec, const std::vector<profile>& taken)
+{
+    std::string company = field_text(rec.company, company_chars);
+    for (int n = 1;; ++n) {
+        std::string mark = n == 1 ? " (from server)" : " (from server " + std::to_string(n) + ")";
+        std::string marked = company.substr(0, company_chars - mark.size());
+        marked = marked.substr(0, marked.find_last_not_of(' ') + 1) + mark;
+        char field[company_chars + 1];
+        std::memset(field, ' ', company_chars);
+        std::memcpy(field, marked.data(), marked.size());
+        field[company_chars] = '\0';
+        bool free = true;
+        for (const profile& other : taken)
+            free = free && !same_field(other.company, field, sizeof field);
+        if (free)
+            return marked;
+    }
+}

@@ -11,6 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
+# Only the clock moves: libfaketime would also shift the file times that some calls of the stat
+# family report and not others (fstat, not fstatat), so one file would seem to change between
+# two looks at it.
+export NO_FAKE_STAT=1
 dates=('2027-01-12 10:00:00' '2027-12-31 10:00:00' '2028-02-29 10:00:00' '2093-12-31 10:00:00'
   '2027-02-28 23:59:55')
 for day in "${dates[@]}"; do

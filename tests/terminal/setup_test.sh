@@ -133,10 +133,12 @@ head -c 862 /dev/urandom >"$program_dir/data/contacts.dat"
 head -c 431 /dev/urandom >"$program_dir/data/other.dat"
 start "./quillmar.exe"
 to_main_menu
-tmux -L "$socket" new-window -t t -d -n setup \
+# setup in a session of its own beside the manager's: a new window in the manager's session could
+# be given an index the server still counts as taken ("create window failed: index 0 in use").
+tmux -u -L "$socket" new-session -d -x 80 -y 25 -s setup \
   "cd '$program_dir' && QUILLMAR_DRIVE_C='$work/c' ./setup.exe; echo ENDED-\$?; sleep 60"
-setup_keys() { tmux -L "$socket" send-keys -t t:setup "$@"; }
-setup_wait_for() { poll 200 showing "$1" t:setup || fail "setup never showed: $1"; }
+setup_keys() { tmux -L "$socket" send-keys -t setup "$@"; }
+setup_wait_for() { poll 200 showing "$1" setup || fail "setup never showed: $1"; }
 setup_wait_for "SETUP -- Menu"
 setup_keys 2
 setup_wait_for "CHANGE SETUP -- Program Options"

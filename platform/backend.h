@@ -3,6 +3,7 @@
 // Screens never talk to a backend except through the console.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 struct key_event {
@@ -16,6 +17,9 @@ public:
     // Show the cells, and the cursor at 1-based screen (col, row).
     virtual void present(const unsigned char* cells, int cursor_col, int cursor_row) = 0;
     virtual key_event read_key() = 0;  // waits
+    // One look for a key, waiting until input or a wake-up comes: nothing when what came made no
+    // key (a wake-up, or bytes that are no key). The headless back end reads its next key.
+    virtual std::optional<key_event> read_key_or_wake() { return read_key(); }
     virtual bool key_waiting() = 0;
     // Waits up to `ms` milliseconds for a key; true as soon as one is waiting.
     virtual bool wait_for_key(int ms) = 0;

@@ -165,10 +165,22 @@ int get_key()
     }
     present_screen();
     // What a file change left for later, now that the screen is shown; a key typed meanwhile is
-    // served first. A fault window it opened and closed is gone from the terminal again.
-    if (dos_screen_drawn([] { return current_backend().key_waiting(); }))
-        present_screen();
-    key_event key = current_backend().read_key();
+    // served first. A fault window it opened and closed is gone from the terminal again. Input
+    // that made no key (the rest of an unknown sequence) or the end of a step's slow part sends
+    // the wait back to the work left, which would otherwise wait for the next key.
+    key_event key{};
+    for (;;) {
+        if (dos_screen_drawn([] { return current_backend().key_waiting(); }))
+            present_screen();
+        if (!dos_drawn_work_left()) {
+            key = current_backend().read_key();
+            break;
+        }
+        if (std::optional<key_event> typed = current_backend().read_key_or_wake()) {
+            key = *typed;
+            break;
+        }
+    }
     if (key.code == 0)
         pending_scan = key.scan;
     return key.code;

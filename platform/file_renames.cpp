@@ -17,6 +17,7 @@
 #include "platform/family_dir.h"
 #include "platform/fault_retry.h"
 #include "platform/foreign_files.h"
+#include "platform/termination.h"
 
 namespace {
 // Replaced files held until the screen is drawn; a run that never waits for a key holds at most
@@ -63,6 +64,7 @@ private:
         auto* call = static_cast<helper_call*>(self);
         call->result_ = call->work_();
         call->ended_.store(true, std::memory_order_release);
+        wake_key_wait();  // the screen's thread may be waiting for a key with the rest to do
         return nullptr;
     }
 
@@ -161,6 +163,8 @@ bool rename_holding_old(const std::string& from_path, const std::string& to_path
     return renamed;
 }
 }  // namespace
+
+bool dos_drawn_work_left() { return !drawn_steps().empty(); }
 
 void dos_when_drawn(std::function<int()> slow, std::function<void(int error)> then)
 {

@@ -25,6 +25,8 @@ int dos_flush_unasked(int fd);
 // waiting for a key) does nothing. True when a step's screen-thread part ran (it may have opened
 // and closed a window: the screen is to be shown again).
 bool dos_screen_drawn(const std::function<bool()>& key_typed = {});
+// Whether steps given to dos_when_drawn are still to run (a key came first).
+bool dos_drawn_work_left();
 
 // Gives `from` the name `to` in one step, replacing any file of that name (a symlink there is
 // replaced, not followed), and makes the new name last on the disk: at every moment `to` is

@@ -226,6 +226,7 @@ public:
             present(cells, cursor_col, cursor_row);
     }
     key_event read_key() override;
+    std::optional<key_event> read_key_or_wake() override;
     bool key_waiting() override;
     bool wait_for_key(int ms) override;
     void beep() override { ::beep(); }
@@ -447,6 +448,15 @@ key_event terminal_backend::read_key()
         if (key && big_enough())
             return *key;
     }
+}
+
+std::optional<key_event> terminal_backend::read_key_or_wake()
+{
+    before_wait();
+    std::optional<key_event> key = keys_.next();
+    if (key && big_enough())
+        return key;
+    return std::nullopt;
 }
 
 bool terminal_backend::key_waiting() { return bytes_.waiting(0); }

@@ -156,7 +156,7 @@ setup_wait_for "ENDED-0"
 rm "$program_dir/data/contacts.bkc"
 keys x  # each pass of the menu refreshes the backup of the family it started with
 poll 200 test -e "$program_dir/data/contacts.bkc" || true
-[ -e "$program_dir/data/contacts.bkc" ] || fail "the running manager stopped refreshing its family"
+[ -e "$program_dir/data/contacts.bkc" ] || fail "the running manager stopped refreshing its family (data: $(ls -a "$program_dir/data" | tr "\n" " "))"
 [ ! -e "$program_dir/data/other.bkc" ] || fail "the running manager took the saved family"
 keys 0
 wait_for "ENDED-0"

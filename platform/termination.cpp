@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/file_renames.h"
 
 namespace {
 termios shell_modes{};
@@ -135,6 +136,10 @@ void end_without_terminal()
 // without a separate screen for full-screen programs keeps it in view after the end.
 void end_program(int status)
 {
+    // What a change left until the screen was drawn is finished first: a key typed at once (Esc
+    // at the main menu) is served before that work, and the program must not end without it,
+    // or the backup would stay the one made before the change.
+    dos_screen_drawn();
     show_last_screen();
     current_backend().end(status);
     std::abort();

@@ -19,6 +19,8 @@
 
 #include "core/record_file.h"
 #include "platform/fault.h"
+#include "platform/headless.h"
+#include "platform/termination.h"
 #include "quillmar/state.h"
 #include "quillmar/store/contact_store.h"
 #include "quillmar/store/family_files.h"
@@ -323,6 +325,21 @@ TEST_F(main_menu_pass_test, a_key_typed_after_a_change_is_read_before_the_backup
     EXPECT_EQ(get_key(), '3');
     EXPECT_EQ(faults_asked, 0) << "nothing tried before the key";
     EXPECT_EQ(get_key(), '4');
+    EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
+}
+
+// Esc typed at once after a change at the main menu is served before the backup's work, and the
+// program then ends: it ends with the new backup in place, not the one from before the change.
+TEST_F(main_menu_pass_test, the_program_ends_with_the_backup_of_its_last_change)
+{
+    given(names{"Able", "Bell"});
+    main_menu_pass();
+    add("Cole");
+    refresh_family_files();
+    keys.key(27);
+    EXPECT_EQ(get_key(), 27);
+    EXPECT_THROW(end_program(0), program_ended);
+    EXPECT_EQ(drive.read(backup_path), contact_bytes());
     EXPECT_TRUE(leftover_scratch(drive.path(backup_path)).empty());
 }
 

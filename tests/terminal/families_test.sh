@@ -105,6 +105,10 @@ wait_for "SELECT NEW DATAFILE"
 keys -l "second"
 keys Enter
 wait_gone "SELECT NEW DATAFILE"
+# The switch is done once the new family holds its lock and the options menu is back with its
+# own legend: the second copy is started only then, so it never meets the first mid-switch.
+poll 200 test -e "$data/second.lck" || fail "the new family was not opened"
+wait_at 25 2 "Esc Main Menu"
 wait_for "4 - Contact Author"
 start_second
 wait_for_second "Press a key to proceed."

@@ -230,4 +230,13 @@ expect_find 1 'Quillmar family found: 0 addresses for "Ogdenville"\n' --mutt Ogd
 [ "$(status_of q find -d "$data" -f found)" = 2 ] || fail "find without a text"
 [ "$(status_of q find x y -d "$data" -f found)" = 2 ] || fail "find with two texts"
 [ "$(status_of q find x -d "$data" -f nosuch)" = 2 ] || fail "find in no family"
+# A FIFO where a card file or a family file should be: refused at once with status 2, never
+# waited on (timeout stands guard: a hang is a failure, not a stuck test).
+mkdir -p "$work/fifo-family"
+mkfifo "$work/cards.vcf" "$work/fifo-family/f.dat"
+[ "$(status_of timeout 20 "$QUILPORT_EXE" import vcard "$work/cards.vcf" -d "$work/fifo-family" \
+  -f other)" = 2 ] || fail "import of a FIFO: $(cat "$work/err")"
+[ "$(status_of timeout 20 "$QUILPORT_EXE" export csv -d "$work/fifo-family" -f f)" = 2 ] ||
+  fail "export of a family whose contact file is a FIFO: $(cat "$work/err")"
+[ -p "$work/cards.vcf" ] && [ -p "$work/fifo-family/f.dat" ] || fail "a FIFO was replaced"
 echo "quilport program test passed"

@@ -30,11 +30,24 @@ fail() {
   exit 1
 }
 
+# The day the checker's tests run on, and an event of the day before it: always due then.
+checker_day='2026-03-10 10:00:00'
+yesterday=03/09/26
+
 # A drive C: with the program directory c:\quillmar\ and its empty data directory.
 make_drive() {
   mkdir -p "$work/c/quillmar/data"
   cp "$QUILLMAR_EXE" "$work/c/quillmar/quillmar.exe"
   cp "$QUILLMAR_HLP" "$work/c/quillmar/quillmar.hlp"
+}
+
+# A drive made by make_drive with the checker beside the manager, and an event of `yesterday` in
+# the family contacts.
+make_due_event_drive() {
+  rm -rf "$work/c"
+  make_drive
+  cp "$QUILNOTE_EXE" "$work/c/quillmar/quilnote.exe"
+  printf '%s Mon\0%-49s\0%-58s\0' "$yesterday" ACME "call back" >"$work/c/quillmar/data/contacts.evn"
 }
 
 # Starts a command in a new 80 x 25 session (80 x $pane_rows when that is set). When it ends, the shell shows "ENDED-" and its exit

@@ -8,15 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 
 # The checker and the manager it starts run on one fixed day.
-day='2026-03-10 10:00:00'
-yesterday=03/09/26
-
-make_checker_drive() {
-  rm -rf "$work/c"
-  make_drive
-  cp "$QUILNOTE_EXE" "$work/c/quillmar/quilnote.exe"
-  printf '%s Mon\0%-49s\0%-58s\0' "$yesterday" ACME "call back" >"$work/c/quillmar/data/contacts.evn"
-}
+day=$checker_day
 
 # The checker after a line of the shell's own; its status and the terminal modes are kept.
 start_checker() {
@@ -41,7 +33,7 @@ terminal_as_before() {
 
 for answer in n Escape; do
   echo "case: $answer ends the checker with the terminal as before"
-  make_checker_drive
+  make_due_event_drive
   start_checker
   keys "$answer"
   wait_ended 0
@@ -50,14 +42,14 @@ for answer in n Escape; do
 done
 
 echo "case: ten seconds without a key end it the same way"
-make_checker_drive
+make_due_event_drive
 start_checker
 wait_ended 0
 terminal_as_before
 stop
 
 echo "case: a terminal of 80 x 24 shows the prompt too"
-make_checker_drive
+make_due_event_drive
 pane_rows=24 start_checker
 [ "$(tmux -L "$socket" display -p -t t "#{pane_height}")" = 24 ] || fail "the pane is not 24 rows"
 keys n
@@ -66,7 +58,7 @@ terminal_as_before
 stop
 
 echo "case: a resize that clipped the prompt draws it again"
-make_checker_drive
+make_due_event_drive
 start_checker
 tmux -L "$socket" resize-window -t t -x 50 -y 15
 wait_for "Please make the terminal at least 65 x 21."
@@ -79,7 +71,7 @@ terminal_as_before
 stop
 
 echo "case: a termination signal leaves the terminal as before"
-make_checker_drive
+make_due_event_drive
 start_checker
 shell_pid=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
 checker_pid=$(ps --ppid "$shell_pid" -o pid=,comm= | awk '$2 ~ /^quilnote/ { print $1 }')
@@ -90,7 +82,7 @@ terminal_as_before
 stop
 
 echo "case: Y starts the contact manager, and the terminal is clean after both end"
-make_checker_drive
+make_due_event_drive
 start_checker
 keys y
 to_main_menu
@@ -131,7 +123,7 @@ echo "case: without an alternate screen the terminal keeps its lines and gets th
 # The checker's lines below a line at the top, under the window, and at the foot of a screen that
 # scrolled.
 for before in 1 8 40; do
-  make_checker_drive
+  make_due_event_drive
   for k in $(seq "$before"); do numbered_line "$k"; echo; done >"$work/before.txt"
   start "cat '$work/before.txt'; QUILLMAR_DRIVE_C='$work/c' TERM=linux $(on_day "$day") ./quilnote.exe"
   wait_for "Should I run Quillmar now? (Y/N)"
@@ -144,7 +136,7 @@ done
 
 echo "case: a terminal that cannot show a screen gets the message as plain lines"
 for type in dumb no-such-terminal; do
-  make_checker_drive
+  make_due_event_drive
   start "TERM=$type $(on_day "$day") ./quilnote.exe"
   wait_for "ENDED-0"
   showing_soon "care of in the file contacts." || fail "TERM=$type: no message"

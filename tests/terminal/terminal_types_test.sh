@@ -9,16 +9,12 @@
 # termination signal under a type whose capabilities carry padding.
 source "$(dirname "$0")/lib.sh"
 
-day='2026-03-10 10:00:00'
-yesterday=03/09/26
+day=$checker_day
 
 # The three programs in c:\quillmar\, a due event in the data directory.
 make_program_drive() {
-  rm -rf "$work/c"
-  make_drive
-  cp "$QUILNOTE_EXE" "$work/c/quillmar/quilnote.exe"
+  make_due_event_drive
   cp "$SETUP_EXE" "$work/c/quillmar/setup.exe"
-  printf '%s Mon\0%-49s\0%-58s\0' "$yesterday" ACME "call back" >"$work/c/quillmar/data/contacts.evn"
 }
 
 # Starts program $2 under TERM=$1 after the shell's line, its clock pinned; the modes after it

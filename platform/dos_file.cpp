@@ -545,10 +545,14 @@ bool dos_file::set_mode(int mode)
                                     }) == 0;
 }
 
+// Taken by the same call as dos_file_stamp's, so that two stamps of one unchanged file, one by
+// its descriptor and one by its name, always compare equal (a preloaded clock library shifts the
+// times of some calls of the stat family and not of others).
 dos_stamp dos_file::stamp()
 {
     struct stat info {};
-    return fd_ >= 0 && fstat(fd_, &info) == 0 ? stamp_of(info) : dos_stamp{};
+    return fd_ >= 0 && fstatat(fd_, "", &info, AT_EMPTY_PATH) == 0 ? stamp_of(info)
+                                                                    : dos_stamp{};
 }
 
 bool dos_file::is_own(const std::string& owner_of)

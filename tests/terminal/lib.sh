@@ -75,9 +75,7 @@ stop() { tmux -L "$socket" kill-server 2>/dev/null || true; next_socket; }
 # words for a command line that tmux runs, run_on_day runs one itself.
 #   start "$(on_day '2026-03-10 10:00:00') ./quillmar.exe"
 # libfaketime's own variable, set for that program alone, holds under an outer faketime too; the
-# faketime wrapper would add its offset to the outer one's. Only the clock is pinned: with the
-# file times that libfaketime shifts for some calls of the stat family and not for others, a
-# file would seem to change between two looks at it.
+# faketime wrapper would add its offset to the outer one's.
 faketime_lib=$(find /usr/lib -path '*/faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
 # On a sanitizer build the sanitizer's runtime goes first: with libfaketime loaded in front of
 # it, one start in a few under load ends in glibc's "The futex facility returned an unexpected
@@ -87,7 +85,7 @@ sanitizer_runtime=$(ldd "${QUILNOTE_EXE:-${QUILLMAR_EXE:-/bin/true}}" 2>/dev/nul
 preload="${sanitizer_runtime:+$sanitizer_runtime:}$faketime_lib"
 on_day() {
   [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
-  printf "env -u FAKETIME_SHARED FAKETIME='@%s' NO_FAKE_STAT=1 LD_PRELOAD='%s'" "$1" "$preload"
+  printf "env -u FAKETIME_SHARED FAKETIME='@%s' LD_PRELOAD='%s'" "$1" "$preload"
 }
 run_on_day() {
   pinned_env "$1"
@@ -113,7 +111,7 @@ run_script_on_day() {
 # program alone, as a sanitizer's runtime preloaded into a program built without it hangs.
 pinned_env() {
   [ -n "$faketime_lib" ] || fail "libfaketime is not installed: run scripts/deps.sh"
-  pinned=(-u FAKETIME_SHARED "FAKETIME=@$1" NO_FAKE_STAT=1 "LD_PRELOAD=$preload")
+  pinned=(-u FAKETIME_SHARED "FAKETIME=@$1" "LD_PRELOAD=$preload")
 }
 
 keys() { tmux -L "$socket" send-keys -t t "$@"; }

@@ -19,7 +19,7 @@ second_keys Space
 wait_for_second "ERROR!  The data file CONTACTS is in use by another copy of Quillmar."
 wait_for_second "ENDED-1"
 cmp -s "$data/contacts.dat" "$work/before.dat" || fail "the second copy changed the contacts"
-tmux -L "$socket" kill-session -t "$second"
+tmux -L "$socket" kill-session -t "=$second"
 
 echo "case: the first copy goes on"
 keys 1

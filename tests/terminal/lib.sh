@@ -114,10 +114,14 @@ pinned_env() {
   pinned=(-u FAKETIME_SHARED "FAKETIME=@$1" "LD_PRELOAD=$preload")
 }
 
-keys() { tmux -L "$socket" send-keys -t t "$@"; }
-screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
+# The pane of session $1, named so that nothing else can match: a bare "t" is looked for as a
+# window of the most recent session first, and a session just made has its window named "tmux"
+# until its program starts, so keys meant for "t" went to a second copy started just before.
+pane_of() { printf '=%s:' "$1"; }
+keys() { tmux -L "$socket" send-keys -t "$(pane_of t)" "$@"; }
+screen_of() { tmux -L "$socket" capture-pane -p -t "$(pane_of "$1")"; }
 screen() { screen_of t; }
-screen_colours() { tmux -L "$socket" capture-pane -p -e -t t; }
+screen_colours() { tmux -L "$socket" capture-pane -p -e -t "$(pane_of t)"; }
 
 # True when the text is on the screen of the session or window $2 (the first one without it).
 showing() { screen_of "${2:-t}" | grep -qF -- "$1"; }
@@ -182,7 +186,7 @@ start_second() {
   tmux -u -L "$socket" new-session -d -x 80 -y 25 -s "$second" \
     "cd '$work/c/quillmar' && QUILLMAR_DRIVE_C='$work/c' ./quillmar.exe; echo ENDED-\$?; sleep 60"
 }
-second_keys() { tmux -L "$socket" send-keys -t "$second" "$@"; }
+second_keys() { tmux -L "$socket" send-keys -t "$(pane_of "$second")" "$@"; }
 second_screen() { screen_of "$second"; }
 wait_for_second() {
   poll 200 showing "$1" "$second" && return 0

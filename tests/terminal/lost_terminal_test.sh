@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 start_program() {
   tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s t \
     "cd '$work/c/quillmar' && ${1:-true} && QUILLMAR_DRIVE_C='$work/c' exec ./quillmar.exe"
-  pid=$(tmux -L "$socket" list-panes -t t -F '#{pane_pid}')
+  pid=$(tmux -L "$socket" list-panes -t "$(pane_of t)" -F '#{pane_pid}')
 }
 
 # Gone, or a zombie nobody reaps (a container's first process may not).
@@ -61,9 +61,9 @@ echo "case: shrunk and grown back without a key"
 start "./quillmar.exe"
 to_main_menu
 before=$(screen_colours)
-tmux -L "$socket" resize-window -t t -x 60 -y 20
+tmux -L "$socket" resize-window -t "$(pane_of t)" -x 60 -y 20
 wait_for "Please make the terminal at least 80 x 25."
-tmux -L "$socket" resize-window -t t -x 80 -y 25
+tmux -L "$socket" resize-window -t "$(pane_of t)" -x 80 -y 25
 colours_back() { [ "$(screen_colours)" = "$before" ]; }
 poll 100 colours_back || true
 [ "$(screen_colours)" = "$before" ] ||

@@ -51,7 +51,7 @@ stop
 echo "case: a terminal of 80 x 24 shows the prompt too"
 make_due_event_drive
 pane_rows=24 start_checker
-[ "$(tmux -L "$socket" display -p -t t "#{pane_height}")" = 24 ] || fail "the pane is not 24 rows"
+[ "$(tmux -L "$socket" display -p -t "$(pane_of t)" "#{pane_height}")" = 24 ] || fail "the pane is not 24 rows"
 keys n
 wait_ended 0
 terminal_as_before
@@ -60,9 +60,9 @@ stop
 echo "case: a resize that clipped the prompt draws it again"
 make_due_event_drive
 start_checker
-tmux -L "$socket" resize-window -t t -x 50 -y 15
+tmux -L "$socket" resize-window -t "$(pane_of t)" -x 50 -y 15
 wait_for "Please make the terminal at least 65 x 21."
-tmux -L "$socket" resize-window -t t -x 80 -y 25
+tmux -L "$socket" resize-window -t "$(pane_of t)" -x 80 -y 25
 wait_at 17 24 "Should I run Quillmar now? (Y/N)"
 wait_at 8 22 "Q u i l l m a r -- Event Checker"
 keys n
@@ -73,7 +73,7 @@ stop
 echo "case: a termination signal leaves the terminal as before"
 make_due_event_drive
 start_checker
-shell_pid=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
+shell_pid=$(tmux -L "$socket" display -p -t "$(pane_of t)" '#{pane_pid}')
 checker_pid=$(ps --ppid "$shell_pid" -o pid=,comm= | awk '$2 ~ /^quilnote/ { print $1 }')
 [ -n "$checker_pid" ] || fail "no checker under the pane's shell"
 kill -TERM "$checker_pid"

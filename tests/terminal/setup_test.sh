@@ -137,7 +137,7 @@ to_main_menu
 # be given an index the server still counts as taken ("create window failed: index 0 in use").
 tmux -u -L "$socket" new-session -d -x 80 -y 25 -s setup \
   "cd '$program_dir' && QUILLMAR_DRIVE_C='$work/c' ./setup.exe; echo ENDED-\$?; sleep 60"
-setup_keys() { tmux -L "$socket" send-keys -t setup "$@"; }
+setup_keys() { tmux -L "$socket" send-keys -t "$(pane_of setup)" "$@"; }
 setup_wait_for() { poll 200 showing "$1" setup || fail "setup never showed: $1"; }
 setup_wait_for "SETUP -- Menu"
 setup_keys 2

@@ -24,7 +24,7 @@ start_under() {
 }
 
 # True when the text stands on the screen, a line the terminal wrapped taken as one.
-showing_line() { tmux -L "$socket" capture-pane -p -J -t t | grep -qF -- "$1"; }
+showing_line() { tmux -L "$socket" capture-pane -p -J -t "$(pane_of t)" | grep -qF -- "$1"; }
 
 wait_ended() {
   poll 200 showing "ENDED-" || true
@@ -159,7 +159,7 @@ echo "case: TERM=vt100: a termination signal puts the terminal back without prin
 make_program_drive
 start_under vt100 ./quillmar.exe
 wait_for "Press a key to proceed."
-shell_pid=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
+shell_pid=$(tmux -L "$socket" display -p -t "$(pane_of t)" '#{pane_pid}')
 manager_pid=$(ps --ppid "$shell_pid" -o pid=,comm= | awk '$2 ~ /^quillmar/ { print $1 }')
 [ -n "$manager_pid" ] || fail "no manager under the pane's shell"
 kill -TERM "$manager_pid"

@@ -257,8 +257,6 @@ bool block_writer::put(const void* bytes, std::size_t size)
         failed_ = !out_.write(bytes, size);
         return !failed_;
     }
-    if (block_.capacity() < block_size && size > 0)
-        block_.reserve(block_size);
     block_.append(static_cast<const char*>(bytes), size);
     return true;
 }

@@ -4,7 +4,9 @@
 // with that last key, timed until that key is served (its result on the screen), so that
 // whatever the program does after drawing the change's screen and before it reads the next key
 // is counted. Beside them, in the same run: a copy of the contact file and of the event file,
-// and the same copies with fsync; the print of the contact list is set beside the plain copy.
+// the same copies with fsync, and with the rename over a file and the directory's fsync after it
+// (what a crash-safe rewrite cannot do without); the print of the contact list is set beside
+// the plain copy.
 //
 //   keys_bench [directory]   (default: a new directory under /tmp)
 //
@@ -470,6 +472,9 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
     contacts.flushed = bench::reference_copy(data + "contacts.dat", dir, true, runs, nothing);
     events.copy = bench::reference_copy(data + "contacts.evn", dir, false, runs, nothing);
     events.flushed = bench::reference_copy(data + "contacts.evn", dir, true, runs, nothing);
+    const bench::usage contacts_replaced =
+        bench::reference_replace(data + "contacts.dat", dir, runs);
+    const bench::usage events_replaced = bench::reference_replace(data + "contacts.evn", dir, runs);
     const bench::usage* c = &contacts.flushed;
     const bench::usage* v = &events.flushed;
     const char* cf = "contacts+fsync";
@@ -479,8 +484,10 @@ void bench_family(std::size_t size, int runs, const std::string& dir)
         {
             {"reference: copy of the contact file", contacts.copy.ms, -1, c, cf},
             {"reference: copy + fsync", contacts.flushed.ms, -1, c, cf},
+            {"reference: copy + fsync + rename + dir fsync", contacts_replaced.ms, -1, c, cf},
             {"reference: copy of the event file", events.copy.ms, -1, v, vf},
             {"reference: copy + fsync", events.flushed.ms, -1, v, vf},
+            {"reference: copy + fsync + rename + dir fsync", events_replaced.ms, -1, v, vf},
             {"Down, nothing changed (Down)", median_of(down_alone), -1, c, cf},
             {"add at the front (Q)", median_of(front.shown), median_of(front.next_key), c, cf},
             {"add in the middle (Q)", median_of(middle.shown), median_of(middle.next_key), c, cf},

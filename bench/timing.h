@@ -95,7 +95,9 @@ inline void replace_file_once(const std::string& from, const std::string& target
 }
 
 // The median of `runs` replacements of a file in `dir` by a copy of `from`, as
-// replace_file_once makes them, each over the copy the one before made.
+// replace_file_once makes them, each over the copy the one before made. The replaced file is
+// held open until after the timing, as the program holds it, so that the freeing of its pages
+// that its last name's going would bring is not counted.
 inline usage reference_replace(const std::string& from, const std::string& dir, int runs)
 {
     const std::string target = dir + "/reference.replaced";
@@ -103,7 +105,9 @@ inline usage reference_replace(const std::string& from, const std::string& dir, 
     std::vector<usage> timed;
     for (int i = 0; i < runs; ++i) {
         ::sync();
+        int replaced = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
         timed.push_back(measure([&] { replace_file_once(from, target); }));
+        ::close(replaced);
     }
     ::unlink(target.c_str());
     return median(timed);

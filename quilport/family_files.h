@@ -44,7 +44,6 @@ public:
     void rewind();
     // The bytes after the last whole record, which a damaged file keeps at its end.
     bool read_tail(std::string& tail);
-    long length() const { return length_; }
 
 private:
     dos_file file_;

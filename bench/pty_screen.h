@@ -20,7 +20,9 @@
 
 namespace bench {
 
-// 80 by 25 cells of text; attributes and character sets are not kept.
+// 80 by 25 cells of text; attributes and character sets are not kept. The curses library moves
+// lines it can reuse by scrolling (insert and delete lines, scrolling regions) and shifts a row
+// by inserting and deleting characters, so those are followed too.
 class screen_cells {
 public:
     screen_cells() : cells_(rows * cols, ' ') {}
@@ -100,9 +102,60 @@ private:
             erase(mode == 0 ? at : 0, mode == 1 ? at + 1 : rows * cols);
             break;
         }
-        default: break;  // attributes, modes, scrolling regions: not kept
+        case '@': shift_row(col_, n); break;         // insert blanks
+        case 'P': shift_row(col_, -n); break;        // delete characters
+        case 'L': scroll(row_, bottom_, -n); break;  // insert lines
+        case 'M': scroll(row_, bottom_, n); break;   // delete lines
+        case 'S': scroll(top_, bottom_, n); break;
+        case 'T': scroll(top_, bottom_, -n); break;
+        case 'r':
+            top_ = param(0, 1) - 1;
+            bottom_ = param(1, rows) - 1;
+            row_ = col_ = 0;
+            break;
+        case 's': saved_row_ = row_, saved_col_ = col_; break;
+        case 'u': row_ = saved_row_, col_ = saved_col_; break;
+        default: break;  // attributes and modes: not kept
         }
         clamp();
+    }
+
+    // Rows [top, bottom] moved up by n (down when n < 0), blank rows coming in.
+    void scroll(int top, int bottom, int n)
+    {
+        if (top < 0 || bottom >= rows || top > bottom)
+            return;
+        const int height = bottom - top + 1;
+        n = std::clamp(n, -height, height);
+        std::string region = cells_.substr(static_cast<std::size_t>(top * cols),
+                                           static_cast<std::size_t>(height * cols));
+        std::string moved(region.size(), ' ');
+        for (int r = 0; r < height; ++r) {
+            const int from = r + n;
+            if (from >= 0 && from < height)
+                moved.replace(static_cast<std::size_t>(r * cols), cols, region,
+                              static_cast<std::size_t>(from * cols), cols);
+        }
+        cells_.replace(static_cast<std::size_t>(top * cols), moved.size(), moved);
+    }
+    // The cells of the cursor's row from `from` on moved right by n (left when n < 0).
+    void shift_row(int from, int n)
+    {
+        std::string line = cells_.substr(static_cast<std::size_t>(row_ * cols), cols);
+        std::string moved = line;
+        for (int c = from; c < cols; ++c) {
+            const int source = c - n;
+            moved[static_cast<std::size_t>(c)] =
+                source >= from && source < cols ? line[static_cast<std::size_t>(source)] : ' ';
+        }
+        cells_.replace(static_cast<std::size_t>(row_ * cols), cols, moved);
+    }
+    void line_feed()
+    {
+        if (row_ == bottom_)
+            scroll(top_, bottom_, 1);
+        else
+            row_ = std::min(row_ + 1, rows - 1);
     }
 
     void take(unsigned char ch)
@@ -113,8 +166,10 @@ private:
                 state_ = escape;
             } else if (ch == '\r') {
                 col_ = 0;
-            } else if (ch == '\n') {
-                row_ = std::min(row_ + 1, rows - 1);
+            } else if (ch == '\n' || ch == '\v' || ch == '\f') {
+                line_feed();
+            } else if (ch == '\t') {
+                col_ = std::min((col_ / 8 + 1) * 8, cols - 1);
             } else if (ch == '\b') {
                 col_ = std::max(col_ - 1, 0);
             } else if (ch >= 0x80 && ch < 0xC0) {
@@ -130,6 +185,14 @@ private:
             } else if (ch == '(' || ch == ')') {
                 state_ = charset;
             } else {
+                if (ch == 'D' || ch == 'E')  // index, next line
+                    line_feed(), col_ = ch == 'E' ? 0 : col_;
+                else if (ch == 'M')  // reverse index
+                    row_ == top_ ? scroll(top_, bottom_, -1) : void(row_ = std::max(row_ - 1, 0));
+                else if (ch == '7')
+                    saved_row_ = row_, saved_col_ = col_;
+                else if (ch == '8')
+                    row_ = saved_row_, col_ = saved_col_;
                 state_ = plain;
             }
             break;
@@ -153,6 +216,8 @@ private:
     std::vector<int> params_;
     std::string cells_;
     int row_ = 0, col_ = 0;
+    int top_ = 0, bottom_ = rows - 1;  // the scrolling region
+    int saved_row_ = 0, saved_col_ = 0;
     char last_ = ' ';
 };
 
@@ -207,7 +272,9 @@ public:
             pollfd ready{terminal_, POLLIN, 0};
             ssize_t got = poll(&ready, 1, 10000) == 1 ? read(terminal_, block, sizeof block) : -1;
             if (got <= 0) {
-                std::fprintf(stderr, "never shown: %s\n", what.c_str());
+                std::fprintf(stderr, "never shown: %s; the screen:\n", what.c_str());
+                for (int row = 1; row <= 25; ++row)
+                    std::fprintf(stderr, "%2d|%s|\n", row, screen_.text(row, 1, 80).c_str());
                 std::exit(1);
             }
             screen_.feed(block, static_cast<std::size_t>(got));
@@ -218,10 +285,26 @@ public:
         wait_until([&](const screen_cells& s) { return s.showing(text); }, text);
     }
 
-    // Milliseconds from sending `keys` to `shown` holding.
+    // Takes in whatever the program has drawn so far, without waiting for more.
+    void catch_up()
+    {
+        char block[65536];
+        for (;;) {
+            pollfd ready{terminal_, POLLIN, 0};
+            ssize_t got = poll(&ready, 1, 0) == 1 ? read(terminal_, block, sizeof block) : -1;
+            if (got <= 0)
+                return;
+            screen_.feed(block, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Milliseconds from sending `keys` to `shown` holding. The screen is first brought up to
+    // what the program drew before the keys, so that a test met by the old screen is not taken
+    // for the keys' result.
     double timed(const std::string& keys, const std::function<bool(const screen_cells&)>& shown,
                  const std::string& what)
     {
+        catch_up();
         auto start = std::chrono::steady_clock::now();
         send(keys);
         wait_until(shown, what);

@@ -79,6 +79,40 @@ inline void copy_file_once(const std::string& from, const std::string& to, bool 
     ::close(in);
 }
 
+// What a crash-safe rewrite of `from` cannot do without: the copy flushed (copy_file_once), then
+// renamed over `target` and the directory flushed, so that the new name lasts too.
+inline void replace_file_once(const std::string& from, const std::string& target)
+{
+    const std::string copy = target + ".new";
+    copy_file_once(from, copy, true);
+    const std::string dir = std::filesystem::path(target).parent_path().string();
+    int directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0 || ::rename(copy.c_str(), target.c_str()) != 0 || ::fsync(directory) != 0) {
+        std::perror(target.c_str());
+        std::exit(1);
+    }
+    ::close(directory);
+}
+
+// The median of `runs` replacements of a file in `dir` by a copy of `from`, as
+// replace_file_once makes them, each over the copy the one before made. The replaced file is
+// held open until after the timing, as the program holds it, so that the freeing of its pages
+// that its last name's going would bring is not counted.
+inline usage reference_replace(const std::string& from, const std::string& dir, int runs)
+{
+    const std::string target = dir + "/reference.replaced";
+    copy_file_once(from, target, true);
+    std::vector<usage> timed;
+    for (int i = 0; i < runs; ++i) {
+        ::sync();
+        int replaced = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        timed.push_back(measure([&] { replace_file_once(from, target); }));
+        ::close(replaced);
+    }
+    ::unlink(target.c_str());
+    return median(timed);
+}
+
 // The median of `runs` copies of `from` into `dir`, each into a new file. Each is taken as the
 // steps are: after `restore` (untimed) has written the family's files afresh, with nothing
 // waiting to be written out when it starts.

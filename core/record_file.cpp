@@ -247,31 +247,74 @@ bool insert_record(const record_file& file, uint32_t n, const void* in)
     return at_end ? write_record(file, n, in) : change_records(file, {0, in, n});
 }
 
+bool block_writer::put(const void* bytes, std::size_t size)
+{
+    if (failed_)
+        return false;
+    if (block_.size() + size > block_size && !finish())
+        return false;
+    if (size >= block_size) {
+        failed_ = !out_.write(bytes, size);
+        return !failed_;
+    }
+    block_.append(static_cast<const char*>(bytes), size);
+    return true;
+}
+
+bool block_writer::finish()
+{
+    if (!failed_ && !block_.empty())
+        failed_ = !out_.write(block_.data(), block_.size());
+    block_.clear();
+    return !failed_;
+}
+
 namespace {
-bool replace_at(const std::string& target, const void* bytes, std::size_t size,
+bool replace_at(const std::string& target, const content_filler& fill, long size,
                 const std::string& model = "", unsigned new_mode = dos_new_file_bits)
 {
     critical_section whole_file;
     replacement next(target, new_mode, model);
-    return next.file().is_open() && next.commit(next.file().write(bytes, size), false);
+    if (!next.file().is_open())
+        return false;
+    block_writer out(next.file());
+    const bool written = next.file().reserve(size) && fill(out) && out.finish();
+    return next.commit(written, false);
+}
+
+content_filler bytes_filler(const void* bytes, std::size_t size)
+{
+    return [bytes, size](block_writer& out) { return out.put(bytes, size); };
 }
 }  // namespace
 
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size,
                   const std::string& model)
 {
-    return replace_at(real_target(dos_name), bytes, size, model);
+    return replace_at(real_target(dos_name), bytes_filler(bytes, size), 0, model);
+}
+
+bool replace_file_by(const std::string& dos_name, const content_filler& fill,
+                     const std::string& model, long size)
+{
+    return replace_at(real_target(dos_name), fill, size, model);
 }
 
 bool replace_own_file(const std::string& dos_name, const void* bytes, std::size_t size,
                       const std::string& model)
 {
-    return replace_at(host_path(dos_name), bytes, size, model);
+    return replace_at(host_path(dos_name), bytes_filler(bytes, size), 0, model);
+}
+
+bool replace_own_file_by(const std::string& dos_name, const content_filler& fill,
+                         const std::string& model, long size)
+{
+    return replace_at(host_path(dos_name), fill, size, model);
 }
 
 bool replace_private_file(const std::string& dos_name, const void* bytes, std::size_t size)
 {
-    return replace_at(host_path(dos_name), bytes, size, "", 0600);
+    return replace_at(host_path(dos_name), bytes_filler(bytes, size), 0, "", 0600);
 }
 
 namespace {

@@ -56,6 +56,37 @@ bool insert_record(const record_file& file, uint32_t n, const void* in);
 // event file), else as a new file (dos_new_file_mode).
 bool replace_file(const std::string& dos_name, const void* bytes, std::size_t size,
                   const std::string& model = "");
+// The new content of a file being replaced, handed over piece by piece and written in blocks of
+// 1 MiB, so a file made of many small pieces (records, list lines) takes few write calls and is
+// never held whole. A piece as large as a block goes out as it is, without a copy.
+class block_writer {
+public:
+    explicit block_writer(dos_file& out) : out_(out) {}
+    block_writer(const block_writer&) = delete;
+    block_writer& operator=(const block_writer&) = delete;
+
+    // False once any write has failed; what comes after it is dropped.
+    bool put(const void* bytes, std::size_t size);
+    // Writes what is still gathered; false when that or any write before it failed.
+    bool finish();
+
+private:
+    static constexpr std::size_t block_size = 1 << 20;
+    dos_file& out_;
+    std::string block_;
+    bool failed_ = false;
+};
+
+// What fills a replacement: true when the whole content went into the writer.
+using content_filler = std::function<bool(block_writer&)>;
+
+// As replace_file, the content given by `fill` instead of held in one piece. `size`, when known,
+// sets the new file's blocks aside first (reserve).
+bool replace_file_by(const std::string& dos_name, const content_filler& fill,
+                     const std::string& model = "", long size = 0);
+// As replace_own_file, the content given by `fill`.
+bool replace_own_file_by(const std::string& dos_name, const content_filler& fill,
+                         const std::string& model = "", long size = 0);
 // As replace_file, for a file only the program makes (a journal, a company list): a symlink at
 // its name is replaced itself, never followed to a file elsewhere. The new file is made like the
 // host file `model` where one is given (the contact file a list is made from).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "core/record_file.h"
@@ -62,9 +63,10 @@ bool put_output(const std::string& output, const std::string& text, std::string&
 }
 
 // The contacts of the input file, read a card or row at a time and each made into its record at
-// once: the file is never held whole, however long it or a line of it is.
+// once: the file is never held whole, however long it or a line of it is. The records go into a
+// deque, which grows without moving them (a vector would hold twice their room while it grows).
 read_result read_incoming(const import_request& request, dos_file& input,
-                          std::vector<prepared_contact>& incoming)
+                          std::deque<prepared_contact>& incoming)
 {
     text_lines lines(input);
     auto take = [&](incoming_contact&& in) { incoming.push_back(prepare_contact(in, request.extras)); };
@@ -203,6 +205,68 @@ int import_events(const import_request& request)
 }
 }  // namespace
 
+namespace {
+// The companies of the family's contacts, read once through the contact file.
+std::vector<company_text> companies_of(contact_reader& family)
+{
+    std::vector<company_text> companies(family.count());
+    for (company_text& company : companies) {
+        const profile* rec = family.next();
+        if (rec == nullptr)
+            return {};
+        std::memcpy(company.data(), rec->company, company.size());
+    }
+    return companies;
+}
+
+// The new contact file, written as it is worked out: the family's records read through again,
+// the new ones placed among them, then the bytes after the last whole record of the old file.
+bool write_contacts(const family_paths& paths, contact_reader& family,
+                    const import_placement& placement, const std::deque<prepared_contact>& incoming)
+{
+    std::string tail;
+    if (!family.read_tail(tail))
+        return false;
+    const auto records = [&](block_writer& out) {
+        family.rewind();
+        return in_merged_order(
+                   placement, family.count(),
+                   [&](std::size_t) {
+                       const profile* rec = family.next();
+                       return rec != nullptr && out.put(rec, sizeof *rec);
+                   },
+                   [&](std::size_t i) { return out.put(&incoming[i].rec, sizeof(profile)); }) &&
+               out.put(tail.data(), tail.size());
+    };
+    const long size = static_cast<long>(
+        (family.count() + placement.order.size()) * sizeof(profile) + tail.size());
+    return replace_file_by(paths.contacts(), records, "", size);
+}
+
+// The companies of the new contact file in its order, for its list.
+std::vector<const char*> merged_companies(const std::vector<company_text>& family,
+                                          const import_placement& placement,
+                                          const std::deque<prepared_contact>& incoming)
+{
+    std::vector<const char*> companies;
+    companies.reserve(family.size() + placement.order.size());
+    in_merged_order(
+        placement, family.size(),
+        [&](std::size_t k) {
+            companies.push_back(family[k].data());
+            return true;
+        },
+        [&](std::size_t i) {
+            companies.push_back(incoming[i].rec.company);
+            return true;
+        });
+    return companies;
+}
+}  // namespace
+
+// The import holds the new records and the family's companies, never the family's records or
+// the new file whole: the contact file is read through once for its companies and once more as
+// the new file is written from it.
 int import_family(const import_request& request)
 {
     if (request.format == exchange_format::ics)
@@ -211,7 +275,7 @@ int import_family(const import_request& request)
     dos_file input(request.input, "rb");
     if (!input.is_open())
         return fail("cannot read " + request.input);
-    std::vector<prepared_contact> incoming;
+    std::deque<prepared_contact> incoming;
     const read_result in = read_incoming(request, input, incoming);
     input.close();
     if (!in.error.empty())
@@ -226,18 +290,21 @@ int import_family(const import_request& request)
     if (!lock.held())
         return fail(lock.why() + "; nothing was changed");
 
-    std::vector<profile> existing;
-    if (!read_contacts(paths, existing))
+    contact_reader family;
+    std::vector<company_text> companies;
+    if (!family.open(paths) || (companies = companies_of(family)).size() != family.count())
         return fail("cannot read " + paths.contacts() + "; nothing was changed");
-    import_plan plan = plan_import(existing, std::move(incoming), request.input,
-                                   request.format == exchange_format::vcard ? "card" : "row");
-    report(plan.reports);
-    int status = plan.reports.empty() ? all_went_over : some_left_out;
+    import_placement placement =
+        place_import(companies, incoming, request.input,
+                     request.format == exchange_format::vcard ? "card" : "row");
+    report(placement.reports);
+    int status = placement.reports.empty() ? all_went_over : some_left_out;
+    const std::size_t added = placement.order.size();
     auto summary = [&] {
-        say_brought(request, "contacts", plan.added, read_count, existing.size(),
-                    plan.records.size());
+        say_brought(request, "contacts", added, read_count, companies.size(),
+                    companies.size() + added);
     };
-    if (request.dry_run || plan.added == 0) {
+    if (request.dry_run || added == 0) {
         summary();
         return status;
     }
@@ -245,11 +312,10 @@ int import_family(const import_request& request)
     // The new file replaces the old one in one rename.
     if (!back_up(paths.contacts(), paths.backup()))
         return fail("cannot write the backup " + paths.backup() + "; nothing was changed");
-    std::string contacts = contact_file_bytes(paths, plan.records);
-    if (!replace_file(paths.contacts(), contacts.data(), contacts.size()))
+    if (!write_contacts(paths, family, placement, incoming))
         return fail("cannot write " + paths.contacts() + "; nothing was changed");
     summary();
-    if (!write_list(paths, plan.records))
+    if (!write_list(paths, merged_companies(companies, placement, incoming)))
         return fail("the contacts are in, but the company list " + paths.list() +
                     " could not be written; quillmar.exe writes it again when it starts");
     return status;

@@ -1,5 +1,6 @@
 #include "quilport/family_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -56,27 +57,70 @@ bool read_events(const family_paths& paths, std::vector<e>& records)
     return whole;
 }
 
-std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records)
+bool contact_reader::open(const family_paths& paths)
 {
-    std::string bytes(reinterpret_cast<const char*>(records.data()),
-                      records.size() * sizeof(profile));
-    dos_file old_file(paths.contacts(), "rb");
-    long length = old_file.is_open() ? old_file.length() : 0;
-    std::string tail(static_cast<std::size_t>(length % static_cast<long>(sizeof(profile))), '\0');
-    if (!tail.empty() && old_file.seek(length - static_cast<long>(tail.size())))
-        tail.resize(old_file.read(tail.data(), tail.size()));
-    return bytes + tail;
+    if (!file_.open(paths.contacts(), "rb"))
+        return file_.error() == ENOENT;
+    // A directory opens for reading too, and may be shorter than one record.
+    if (dos_is_dir(paths.contacts()))
+        return false;
+    length_ = file_.length();
+    count_ = static_cast<std::size_t>(length_) / sizeof(profile);
+    rewind();
+    return true;
 }
 
-bool write_list(const family_paths& paths, const std::vector<profile>& records)
+const profile* contact_reader::next()
 {
-    std::string lines(records.size() * list_line_size, ' ');
-    for (std::size_t i = 0; i < records.size(); ++i)
-        make_list_line(records[i].company, lines.data() + i * list_line_size);
+    if (at_ == block_.size()) {
+        // A block of 608 records is 256 KiB: few reads, and little memory beside the family.
+        const std::size_t want = std::min<std::size_t>(608, count_ - read_);
+        block_.resize(want);
+        at_ = 0;
+        if (want == 0 ||
+            file_.read(block_.data(), want * sizeof(profile)) != want * sizeof(profile)) {
+            block_.clear();
+            read_ = count_;
+            return nullptr;
+        }
+        read_ += want;
+        for (profile& rec : block_)
+            terminate_strings(rec);
+    }
+    return &block_[at_++];
+}
+
+void contact_reader::rewind()
+{
+    block_.clear();
+    at_ = read_ = 0;
+    if (file_.is_open())
+        file_.seek(0);
+}
+
+bool contact_reader::read_tail(std::string& tail)
+{
+    tail.assign(static_cast<std::size_t>(length_ - static_cast<long>(count_ * sizeof(profile))),
+                '\0');
+    return tail.empty() || (file_.seek(static_cast<long>(count_ * sizeof(profile))) &&
+                            file_.read(tail.data(), tail.size()) == tail.size());
+}
+
+bool write_list(const family_paths& paths, const std::vector<const char*>& companies)
+{
+    const auto lines = [&companies](block_writer& out) {
+        char line[list_line_size];
+        for (const char* company : companies) {
+            make_list_line(company, line);
+            if (!out.put(line, sizeof line))
+                return false;
+        }
+        return true;
+    };
     // The program's own file, as private as the contacts it names.
     std::string contacts = host_path(paths.contacts());
-    return replace_own_file(paths.list(), lines.data(), lines.size(),
-                            dos_exists(contacts) ? contacts : "");
+    return replace_own_file_by(paths.list(), lines, dos_exists(contacts) ? contacts : "",
+                               static_cast<long>(companies.size() * list_line_size));
 }
 
 family_lock::family_lock(const family_paths& paths, bool take)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "platform/dos_file.h"
 #include "platform/file_lock.h"
 
 struct family_paths {
@@ -28,13 +29,33 @@ std::string with_separator(std::string dir);
 bool read_contacts(const family_paths& paths, std::vector<profile>& records);
 bool read_events(const family_paths& paths, std::vector<e>& records);
 
-// The new contact file: `records`, then the bytes after the last whole record of the old file,
-// which a damaged file keeps at its end.
-std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records);
+// The family's contact file read through from its start, a block of records at a time, as often
+// as it is rewound, so an import need not hold it whole. A missing file holds no records.
+class contact_reader {
+public:
+    // False when the file is there but cannot be read (no permission, a directory in its place):
+    // that is no empty family.
+    bool open(const family_paths& paths);
+    // Whole records in the file.
+    std::size_t count() const { return count_; }
+    // The next record, its strings terminated; null at the end or when it could not be read.
+    const profile* next();
+    // Back to the first record.
+    void rewind();
+    // The bytes after the last whole record, which a damaged file keeps at its end.
+    bool read_tail(std::string& tail);
 
-// Writes the company name list of `records` in one replacement; false when it could not be
-// written.
-bool write_list(const family_paths& paths, const std::vector<profile>& records);
+private:
+    dos_file file_;
+    std::size_t count_ = 0, read_ = 0;  // records in the file; records read into the block so far
+    long length_ = 0;
+    std::vector<profile> block_;
+    std::size_t at_ = 0;  // the next record's index in block_
+};
+
+// Writes the company name list of `companies`, in their order, in one replacement; false when it
+// could not be written.
+bool write_list(const family_paths& paths, const std::vector<const char*>& companies);
 
 // The family's lock, held while an import changes its files, as the contact manager holds it for
 // as long as it runs: one program per family. Taking it also settles what a crash left of a

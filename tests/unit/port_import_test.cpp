@@ -96,6 +96,31 @@ std::string file_of(const std::vector<profile>& records)
     return bytes;
 }
 
+// The import's exit status, run in a child process that may take only 24 MB of address space
+// beyond what it holds at the start; -1 when it did not end by itself (it ran out of memory).
+int import_with_24_mb_to_spare(const import_request& request)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        unsigned long kb = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                kb = std::stoul(line.substr(7));
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = (kb + 24 * 1024) * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        std::fclose(stdout);
+        std::fclose(stderr);
+        _exit(import_family(request));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class port_family : public ::testing::Test {
 protected:
     void SetUp() override
@@ -467,33 +492,92 @@ TEST_F(port_family, an_import_takes_memory_for_its_cards_not_for_the_file)
             in << folded;
         in << "TEL;TYPE=WORK:212 555 0100\r\nEND:VCARD\r\n";
     }
-    pid_t child = fork();
-    if (child == 0) {
-        // The address space in use now, and 24 MB more at the most.
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        unsigned long kb = 0;
-        while (std::getline(status, line))
-            if (line.rfind("VmSize:", 0) == 0)
-                kb = std::stoul(line.substr(7));
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = (kb + 24 * 1024) * 1024;
-        setrlimit(RLIMIT_AS, &limit);
-        std::fclose(stdout);
-        std::fclose(stderr);
-        int result = import_family({exchange_format::vcard, paths, (root / "in.txt").string()});
-        _exit(result);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the import ran out of memory";
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the photo, which is not brought in, is reported";
+    const int status =
+        import_with_24_mb_to_spare({exchange_format::vcard, paths, (root / "in.txt").string()});
+    ASSERT_NE(status, -1) << "the import ran out of memory";
+    EXPECT_EQ(status, 1) << "the photo, which is not brought in, is reported";
     std::vector<profile> records;
     ASSERT_TRUE(read_contacts(paths, records));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(text(records[0], f_company), "Acme");
     EXPECT_EQ(text(records[0], f_phone), "(212) 555-0100") << "the card's lines after the photo";
+}
+
+namespace {
+std::string firm(int k)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Firm %05d", k);
+    return name;
+}
+}  // namespace
+
+// The new contact file is written as the family's is read through, a block at a time: a family of
+// several blocks and more than a MiB, new contacts before, among and after its own, comes out with
+// every family record as it was, each new one at its place, the damaged file's tail at the end,
+// and a list line for each.
+TEST_F(port_family, an_import_written_as_the_family_is_read_places_every_contact)
+{
+    const int family_size = 3000;
+    std::vector<profile> family;
+    for (int k = 0; k < family_size; ++k)
+        family.push_back(record({{f_company, firm(2 * k)}, {f_city, "Town " + firm(k)}}));
+    write(paths.contacts(), file_of(family) + "tail");
+    std::string csv = "Company\r\nFirm 99999\r\nFirm 00000\r\n";
+    for (int k = family_size - 1; k >= 0; --k)
+        csv += firm(2 * k + 1) + "\r\n";
+    csv += "Aaron\r\n";
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(import(exchange_format::csv, csv), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "quilport: " + (root / "in.txt").string() +
+                  ":3: row 2: skipped: \"Firm 00000\" is in the family already\n");
+
+    names expected = {"Aaron"};
+    for (int k = 0; k < 2 * family_size; ++k)
+        expected.push_back(firm(k));
+    expected.push_back("Firm 99999");
+    const std::string contacts = read(paths.contacts());
+    ASSERT_EQ(contacts.size(), expected.size() * sizeof(profile) + 4);
+    EXPECT_EQ(contacts.substr(contacts.size() - 4), "tail");
+    std::string list;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string rec = contacts.substr(i * sizeof(profile), sizeof(profile));
+        const std::string company = rec.substr(0, rec.find('\0'));
+        ASSERT_EQ(company.substr(0, company.find_last_not_of(' ') + 1), expected[i])
+            << "record " << i;
+        if (i % 2 == 1 && i < expected.size() - 1) {  // the family's, between the new ones
+            ASSERT_EQ(rec, bytes_of(family[i / 2])) << "record " << i;
+        }
+        list += expected[i] + std::string(company_chars - expected[i].size(), ' ') + "\r\r\n";
+    }
+    EXPECT_TRUE(read(paths.list()) == list) << "the list";
+}
+
+// An import into a large family holds the family's companies, not its records: 100,000 contacts
+// (a 43 MB contact file) take a new one with 24 MB to spare.
+TEST_F(port_family, an_import_into_a_large_family_takes_memory_for_its_companies_only)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space beyond any limit";
+#endif
+    {
+        std::ofstream out(paths.contacts(), std::ios::binary);
+        for (int k = 0; k < 100000; ++k)
+            out << bytes_of(record({{f_company, firm(k)}}));
+    }
+    write(root / "in.txt", "Company\r\nAaron\r\n");
+    const int status =
+        import_with_24_mb_to_spare({exchange_format::csv, paths, (root / "in.txt").string()});
+    ASSERT_NE(status, -1) << "the import ran out of memory";
+    EXPECT_EQ(status, 0);
+    std::vector<profile> records;
+    ASSERT_TRUE(read_contacts(paths, records));
+    ASSERT_EQ(records.size(), 100001u);
+    EXPECT_EQ(text(records[0], f_company), "Aaron");
+    EXPECT_EQ(text(records[100000], f_company), firm(99999));
 }
 
 // Every file an import or export makes new is no wider than 0666 less the umask, and a file made

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -182,6 +183,11 @@ TEST_F(record_file_test, every_replacement_is_flushed_before_its_rename_and_its_
          [](const record_file& f) { return replace_file(f.name, "NEWNEW", 6); }},
         {"a file of the program's own",
          [](const record_file& f) { return replace_own_file(f.name, "NEWNEW", 6); }},
+        {"a whole new file given piece by piece",
+         [](const record_file& f) {
+             return replace_file_by(
+                 f.name, [](block_writer& out) { return out.put("NEW", 3) && out.put("NEW", 3); });
+         }},
         {"a copy over it",
          [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
         {"a copy over it when the screen is drawn",
@@ -311,13 +317,25 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
          [](const record_file& f) {
              return change_records(f, {0, "NEW", 1});
          }},
-        {"a copy over it", [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
+        {"a copy over it",
+         [](const record_file& f) { return copy_over(f.name + ".from", f.name); }},
         {"a copy over it when the screen is drawn",
          [](const record_file& f) {
              return copy_over_when_drawn(f.name + ".from", f.name, [](bool, const dos_stamp&) {});
          }},
         {"a whole new file",
          [](const record_file& f) { return replace_file(f.name, "NEWNEWNEWNEW", 12); }},
+        {"a whole new file given piece by piece, its blocks set aside first",
+         [](const record_file& f) {
+             return replace_file_by(
+                 f.name, [](block_writer& out) { return out.put("NEWNEWNEWNEW", 12); }, "", 12);
+         }},
+        {"a whole new file given piece by piece",
+         [](const record_file& f) {
+             return replace_file_by(f.name, [](block_writer& out) {
+                 return out.put("NEWNEW", 6) && out.put("NEWNEW", 6);
+             });
+         }},
     };
     std::ofstream(file.name + ".from", std::ios::binary) << "NEWNEWNEWNEW";
     for (const row& r : rows) {
@@ -341,6 +359,52 @@ TEST_F(record_file_test, a_record_the_disk_has_no_room_for_is_not_left_in_part)
         EXPECT_EQ(read(file.name), "AAABBBCCC");
         EXPECT_TRUE(leftover_scratch(file.name).empty());
     }
+}
+
+// Content given in pieces comes out whole and in order however the pieces fall on the writer's
+// blocks of 1 MiB (pieces across a block's end, one larger than a block); content that could not
+// all be given leaves the file as it was and no new file beside it.
+TEST_F(record_file_test, a_file_replaced_piece_by_piece_is_whole_or_not_replaced)
+{
+    struct row {
+        const char* what;
+        std::vector<std::size_t> pieces;
+    };
+    const std::size_t mib = 1 << 20;
+    const row rows[] = {
+        {"small pieces across the ends of blocks", std::vector<std::size_t>(700, 3001)},
+        {"a piece larger than a block after a small one", {5, 3 * mib + 7, 11}},
+        {"a piece that fills a block exactly", {mib, mib, 1}},
+        {"nothing at all", {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        put("AAABBBCCC");
+        std::string expected;
+        for (std::size_t size : r.pieces)
+            for (std::size_t i = 0; i < size; ++i)
+                expected +=
+                    static_cast<char>('a' + (expected.size() * 7 + expected.size() / 13) % 26);
+        const auto fill = [&](block_writer& out) {
+            std::size_t at = 0;
+            for (std::size_t size : r.pieces) {
+                if (!out.put(expected.data() + at, size))
+                    return false;
+                at += size;
+            }
+            return true;
+        };
+        ASSERT_TRUE(replace_file_by(file.name, fill));
+        const std::string written = read(file.name);
+        EXPECT_TRUE(written == expected) << written.size() << " bytes of " << expected.size();
+    }
+    put("AAABBBCCC");
+    EXPECT_FALSE(replace_file_by(file.name, [](block_writer& out) {
+        out.put("NEW", 3);
+        return false;
+    }));
+    EXPECT_EQ(read(file.name), "AAABBBCCC");
+    EXPECT_TRUE(leftover_scratch(file.name).empty());
 }
 
 TEST_F(record_file_test, a_replaced_file_keeps_its_mode_and_owner)

@@ -1,5 +1,7 @@
 #include "quilport/command_line.h"
 
+#include <cstdlib>
+
 #include "core/settings_slots.h"
 
 namespace {
@@ -60,6 +62,49 @@ parsed_command parse_find(const std::vector<std::string>& arguments, std::string
     request.paths = {with_separator(dir), family};
     return {request, ""};
 }
+// sync --contacts URL [--events URL] [-d DIR] [-f FAMILY] [--dry-run] [--todo] [--cacert FILE]
+// [--timeout SECONDS]. No option takes a login: it would be seen in the process list.
+parsed_command parse_sync(const std::vector<std::string>& arguments, std::string dir,
+                          std::string family)
+{
+    sync_request request;
+    std::string timeout;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        std::string* value = a == "-d"          ? &dir
+                             : a == "-f"        ? &family
+                             : a == "--contacts" ? &request.contacts_url
+                             : a == "--events"   ? &request.events_url
+                             : a == "--cacert"   ? &request.cacert
+                             : a == "--timeout"  ? &timeout
+                                                 : nullptr;
+        if (value) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return error(a + " needs a value");
+            *value = arguments[++i];
+        } else if (a == "--dry-run") {
+            request.dry_run = true;
+        } else if (a == "--todo") {
+            request.todo = true;
+        } else {
+            return error("\"" + a + "\" is not an option of sync");
+        }
+    }
+    if (request.contacts_url.empty())
+        return error("sync needs --contacts URL, the address book to sync with");
+    if (request.todo && request.events_url.empty())
+        return error("--todo needs --events URL");
+    if (!timeout.empty()) {
+        char* end = nullptr;
+        request.timeout = std::strtol(timeout.c_str(), &end, 10);
+        if (*end != '\0' || request.timeout < 1 || request.timeout > 3600)
+            return error("--timeout takes the seconds to wait, 1 to 3600");
+    }
+    if (std::string why = family_error(dir, family); !why.empty())
+        return error(why);
+    request.paths = {with_separator(dir), family};
+    return {request, ""};
+}
 }  // namespace
 
 std::string manager_setting(const slot_values& settings, int id, std::string& notice)
@@ -82,15 +127,17 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
                                   const std::string& default_dir, const std::string& default_family)
 {
     if (arguments.empty())
-        return error("say export, import or find (quilport.exe -h tells more)");
+        return error("say export, import, find or sync (quilport.exe -h tells more)");
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help"))
         return {help_request{}, ""};
     const std::string& command = arguments[0];
     if (command == "find")
         return parse_find(arguments, default_dir, default_family);
+    if (command == "sync")
+        return parse_sync(arguments, default_dir, default_family);
     bool exporting = command == "export";
     if (!exporting && command != "import")
-        return error("unknown command \"" + command + "\": say export, import or find");
+        return error("unknown command \"" + command + "\": say export, import, find or sync");
     exchange_format format;
     if (arguments.size() < 2 || !format_named(arguments[1], format))
         return error(command + " needs a format: vcard, csv or ics");

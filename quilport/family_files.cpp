@@ -68,6 +68,26 @@ std::string contact_file_bytes(const family_paths& paths, const std::vector<prof
     return bytes + tail;
 }
 
+bool back_up(const std::string& file, const std::string& backup)
+{
+    unsigned mode = dos_file_mode(file);
+    return copy_over(file, backup, mode != 0 ? mode : dos_new_file_bits);
+}
+
+bool write_contacts(const family_paths& paths, const std::vector<profile>& records)
+{
+    std::string bytes = contact_file_bytes(paths, records);
+    return replace_file(paths.contacts(), bytes.data(), bytes.size());
+}
+
+bool write_events(const family_paths& paths, const std::vector<e>& records)
+{
+    // A family's first event file is made like its contact file, as private as the contacts.
+    std::string contacts = host_path(paths.contacts());
+    return replace_file(paths.events(), records.data(), records.size() * sizeof(e),
+                        dos_exists(paths.events()) || !dos_exists(contacts) ? "" : contacts);
+}
+
 bool write_list(const family_paths& paths, const std::vector<profile>& records)
 {
     std::string lines(records.size() * list_line_size, ' ');

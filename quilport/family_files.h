@@ -32,6 +32,15 @@ bool read_events(const family_paths& paths, std::vector<e>& records);
 // which a damaged file keeps at its end.
 std::string contact_file_bytes(const family_paths& paths, const std::vector<profile>& records);
 
+// The backup is the family's file as it was, made before the file is replaced; false when it
+// could not be made.
+bool back_up(const std::string& file, const std::string& backup);
+
+// The family's contact file (contact_file_bytes) or event file replaced by `records` in one
+// rename; false, with the old file as it was, when it could not be written.
+bool write_contacts(const family_paths& paths, const std::vector<profile>& records);
+bool write_events(const family_paths& paths, const std::vector<e>& records);
+
 // Writes the company name list of `records` in one replacement; false when it could not be
 // written.
 bool write_list(const family_paths& paths, const std::vector<profile>& records);

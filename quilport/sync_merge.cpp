@@ -48,7 +48,7 @@ struct contact_kind {
         return "urn:uuid:" +
                stable_uid(key + '\0' + company + (copy ? '\0' + std::to_string(copy) : ""));
     }
-    static std::string name(const profile& rec) { return shown(rec.company, company_chars); }
+    static std::string name(const profile& rec) { return item_name(rec); }
 };
 
 // Events have no key of their own: one is the base's when two of its three fields agree.
@@ -70,11 +70,7 @@ struct event_kind {
         std::string bytes(reinterpret_cast<const char*>(&rec), sizeof rec);
         return stable_uid(key + '\0' + bytes + std::to_string(copy)) + "@quillmar";
     }
-    static std::string name(const e& rec)
-    {
-        return "event " + shown(rec.date, 8) + " " + shown(rec.company, company_chars) + ": " +
-               shown(rec.comment, sizeof rec.comment - 1);
-    }
+    static std::string name(const e& rec) { return item_name(rec); }
 };
 
 template <typename Record, typename Kind>
@@ -310,6 +306,14 @@ merge_result<e> merge_events(const std::vector<e>& local, const std::vector<sync
                              const merge_options& options)
 {
     return merger<e, event_kind>(local, state, server, options).run();
+}
+
+std::string item_name(const profile& rec) { return shown(rec.company, company_chars); }
+
+std::string item_name(const e& rec)
+{
+    return "event " + shown(rec.date, 8) + " " + shown(rec.company, company_chars) + ": " +
+           shown(rec.comment, sizeof rec.comment - 1);
 }
 
 std::string marked_company(const profile& rec, const std::vector<profile>& taken)

@@ -1,0 +1,521 @@
+# Helpers for the sync tests: real CardDAV/CalDAV servers on 127.0.0.1, a proxy that spoils one
+# request, and a second, independent client (vdirsyncer into a vdir, read by khard and khal) that
+# plays the phone.
+#
+# A test script sources this file and gets `set -euo pipefail`, a private directory $work, and an
+# EXIT trap that ends every process started here, by its pid, and removes $work. A test that needs
+# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own.
+# The start_ functions export variables, so call them directly, never inside $(...).
+#
+# Servers (one at a time; a second start_ ends the first):
+#   start_radicale        Radicale with htpasswd (plain) authentication
+#   start_xandikos        Xandikos, which has no authentication at all: it ignores the
+#                         credentials a client sends, and DAV_AUTH says so
+#   stop_servers          ends the server and every proxy, by pid; also run from the EXIT trap
+#   Each start gives an empty private storage under $work, a free port of 127.0.0.1 (retried on
+#   a collision), the collections made, and then exports:
+#     DAV_SERVER          radicale | xandikos
+#     DAV_AUTH            htpasswd | none
+#     DAV_URL             the server's base URL, http://127.0.0.1:PORT (no trailing slash)
+#     DAV_CONTACTS_URL    the address book collection, ending in /
+#     DAV_EVENTS_URL      the calendar collection, ending in /
+#     DAV_USER, DAV_PASSWORD   the account (the password is made per run, so a test can look
+#                         for it in output and files)
+#     DAV_PID             the server's pid; DAV_LOG its log file
+#     NETRC               $work/netrc, mode 0600, one line for 127.0.0.1 and one for localhost
+#     HOME                $work/home, holding a copy of that file as .netrc, so that curl
+#                         --netrc, libcurl's CURLOPT_NETRC and anything else reading ~/.netrc find
+#                         the account and nothing of the user's own home is read
+#   write_netrc [PASSWORD]   rewrites both netrc files, with another password when given (for
+#                         a case of wrong credentials; Radicale then answers 401)
+#   no_netrc              removes both netrc files
+#
+# The fault proxy (any number; each ended by stop_servers):
+#   start_fault_proxy UPSTREAM_URL MODE N
+#     relays every path unchanged to UPSTREAM_URL's host and port, except that request number N
+#     (from 1, over all connections) gets MODE: 412 or 500 (that answer, the server never sees
+#     the request), hang (never answered: the client's timeout fires), close (connection closed
+#     unanswered), hang-after / close-after (relayed, so the server made the change, then the
+#     answer withheld or the connection closed), count (N unused, nothing spoiled). Exports
+#     PROXY_URL (http://127.0.0.1:PORT), PROXY_CONTACTS_URL and PROXY_EVENTS_URL (the
+#     collections reached through it), PROXY_PID, PROXY_COUNT (a file holding the number of
+#     requests seen so far, updated as each one arrives, before it is relayed) and PROXY_REQUESTS
+#     (one line per request: number, method, path).
+#   proxied URL           prints URL with $DAV_URL replaced by $PROXY_URL
+#   proxy_count           prints the number of requests the last proxy has seen
+#   wait_for_request N    waits until the last proxy has seen N requests: with hang or
+#                         hang-after at N, the moment to SIGKILL a client in the middle of it
+#
+# The server side, directly through curl with the account (each fails the test on an
+# unexpected status; HREF is a path such as /quill/contacts/a.vcf or a full URL):
+#   make_card UID FN ORG [EMAIL]     prints a vCard 3.0 (CRLF lines)
+#   make_event UID YYYYMMDD SUMMARY [COMPANY]   prints a VCALENDAR with one all-day VEVENT
+#   put_card UID TEXT     PUT to ${DAV_CONTACTS_URL}UID.vcf; prints the ETag the server gave
+#                         (an empty line when it gave none)
+#   put_event UID TEXT    the same into ${DAV_EVENTS_URL}UID.ics
+#   put_item HREF TEXT [IF_MATCH]    PUT with If-Match when given; prints the HTTP status
+#                         (2xx and 412 are returned to the caller, anything else fails)
+#   get_item HREF         prints the body as the server holds it
+#   etag_of HREF          prints the item's ETag from a PROPFIND (with its quotes)
+#   delete_item HREF      DELETE (204/200)
+#   list_hrefs URL        prints "HREF ETAG" for each member of the collection, sorted
+#   sync_token URL        prints the collection's sync token from an RFC 6578 sync-collection
+#                         REPORT, or fails when the server answers it with anything but 207
+#
+# The phone: vdirsyncer syncs both collections with a vdir, khard and khal read it. Their
+# configs, status and database live in $work/phone-N/ (N counts server starts):
+#   vdir_sync             vdirsyncer discover (once per server) and sync, non-interactive;
+#                         fails the test with vdirsyncer's output when it fails
+#   PHONE_CONTACTS, PHONE_EVENTS   the vdir folders (one .vcf / .ics file per item)
+#   khard_list            prints one line per contact, sorted: ORG | FN | E-MAILS | PHONES, the
+#                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated
+#   khal_list [FROM [TO]] prints one line per event, sorted: YYYY-MM-DD SUMMARY; the range
+#                         defaults to 2000-01-01 .. 2039-12-31. VTODOs are not shown by khal.
+#   phone_file UID        prints the path of the vdir file holding that UID
+#   phone_edit UID SED_SCRIPT   edits that file with sed (lines compared without their CR,
+#                         written back with CRLF) and syncs: a change made on the phone
+#   phone_add NAME TEXT   writes a new file NAME (x.vcf into PHONE_CONTACTS, x.ics into
+#                         PHONE_EVENTS) and syncs
+#   phone_delete UID      removes that file and syncs
+
+set -euo pipefail
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+sync_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d /tmp/quillmar-sync-XXXXXX)
+sync_pids=()
+exit_commands=()
+servers_started=0
+
+at_exit() { exit_commands+=("$(printf '%q ' "$@")"); }
+on_exit() {
+  local command
+  for command in "${exit_commands[@]}"; do eval "$command" || true; done
+  stop_servers
+  rm -rf "$work"
+}
+trap on_exit EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DAV_LOG:-}" ] && [ -s "$DAV_LOG" ]; then
+    echo "--- $DAV_SERVER's log, last lines ---" >&2
+    tail -n 30 "$DAV_LOG" >&2
+  fi
+  exit 1
+}
+
+source "$sync_lib_dir/../poll.sh"
+
+# Ends one process: TERM, then KILL when it is still there after 10 seconds. Only children of
+# this shell are started here, so `wait` reaps them and a pid is never reused under us.
+end_process() {
+  local pid=$1
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+  kill -TERM "$pid" 2>/dev/null || true
+  poll 100 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+stop_servers() {
+  local pid
+  for pid in "${sync_pids[@]}"; do end_process "$pid"; done
+  sync_pids=()
+}
+
+# --- the account and the netrc -----------------------------------------------------------------
+
+DAV_USER=quill
+DAV_PASSWORD=pw-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
+NETRC=$work/netrc
+HOME=$work/home
+export DAV_USER DAV_PASSWORD NETRC HOME
+mkdir -p "$HOME"
+
+write_netrc() {
+  local password=${1:-$DAV_PASSWORD} file
+  for file in "$NETRC" "$HOME/.netrc"; do
+    (umask 077 && printf 'machine %s login %s password %s\n' \
+      127.0.0.1 "$DAV_USER" "$password" localhost "$DAV_USER" "$password" >"$file")
+  done
+}
+no_netrc() { rm -f "$NETRC" "$HOME/.netrc"; }
+write_netrc
+
+# --- servers -----------------------------------------------------------------------------------
+
+# True once the process $1 holds the listening socket of port $2 and answers HTTP there.
+answering() {
+  python3 "$sync_lib_dir/ports.py" held "$1" "$2" &&
+    [ "$(curl -s -o /dev/null -m 10 -w '%{http_code}' "http://127.0.0.1:$2/")" != 000 ]
+}
+
+# Starts a server with `launch PORT DIR LOG` (a function that runs it in the background and sets
+# `launched` to its pid) on a free port, and waits until it answers there. A port taken by
+# someone else between the choice and the bind makes the server exit: then another port.
+start_on_free_port() {
+  local launch=$1 name=$2 port tries
+  stop_servers
+  servers_started=$((servers_started + 1))
+  DAV_STORE=$work/$name-$servers_started
+  DAV_LOG=$work/$name-$servers_started.log
+  mkdir -p "$DAV_STORE"
+  for _ in 1 2 3 4 5; do
+    port=$(python3 "$sync_lib_dir/ports.py" free)
+    "$launch" "$port" "$DAV_STORE" "$DAV_LOG"
+    sync_pids+=("$launched")
+    for tries in $(seq 600); do
+      answering "$launched" "$port" && break
+      kill -0 "$launched" 2>/dev/null || break
+      sleep 0.1
+    done
+    if answering "$launched" "$port"; then
+      DAV_SERVER=$name DAV_PID=$launched DAV_URL=http://127.0.0.1:$port
+      export DAV_SERVER DAV_PID DAV_URL DAV_LOG DAV_STORE
+      PHONE_DIR=$work/phone-$servers_started
+      PHONE_CONTACTS=$PHONE_DIR/contacts PHONE_EVENTS=$PHONE_DIR/events
+      export PHONE_DIR PHONE_CONTACTS PHONE_EVENTS
+      return 0
+    fi
+    kill -0 "$launched" 2>/dev/null && fail "$name did not answer on port $port within a minute"
+    stop_servers
+  done
+  fail "$name could not get a free port in five tries"
+}
+
+launch_radicale() {
+  local port=$1 dir=$2 log=$3
+  printf '%s:%s\n' "$DAV_USER" "$DAV_PASSWORD" >"$dir.users"
+  cat >"$dir.config" <<EOF
+[server]
+hosts = 127.0.0.1:$port
+ssl = False
+[auth]
+type = htpasswd
+htpasswd_filename = $dir.users
+htpasswd_encryption = plain
+delay = 0
+[rights]
+type = owner_only
+[storage]
+filesystem_folder = $dir
+[web]
+type = none
+[logging]
+level = warning
+EOF
+  radicale -C "$dir.config" >>"$log" 2>&1 </dev/null &
+  launched=$!
+}
+
+launch_xandikos() {
+  local port=$1 dir=$2 log=$3
+  xandikos -d "$dir" -l 127.0.0.1 -p "$port" --autocreate >>"$log" 2>&1 </dev/null &
+  launched=$!
+}
+
+start_radicale() {
+  command -v radicale >/dev/null || fail "radicale is not installed: run scripts/deps.sh"
+  start_on_free_port launch_radicale radicale
+  DAV_AUTH=htpasswd
+  DAV_CONTACTS_URL=$DAV_URL/$DAV_USER/contacts/
+  DAV_EVENTS_URL=$DAV_URL/$DAV_USER/calendar/
+  export DAV_AUTH DAV_CONTACTS_URL DAV_EVENTS_URL
+  make_collections
+}
+
+start_xandikos() {
+  command -v xandikos >/dev/null || fail "xandikos is not installed: run scripts/deps.sh"
+  start_on_free_port launch_xandikos xandikos
+  DAV_AUTH=none
+  DAV_CONTACTS_URL=$DAV_URL/user/contacts/addressbook/
+  DAV_EVENTS_URL=$DAV_URL/user/calendars/calendar/
+  export DAV_AUTH DAV_CONTACTS_URL DAV_EVENTS_URL
+  make_collections
+}
+
+# --- curl on the server ------------------------------------------------------------------------
+
+# curl with the account from the netrc file, quiet, failing only on a broken connection: callers
+# look at the status themselves. A generous timeout, so a stuck server fails the test, not CI.
+dav_curl() { curl -sS --netrc-file "$NETRC" -m 120 "$@"; }
+
+# A full URL for an href that may be a path.
+url_of() { case $1 in http://*) printf '%s' "$1" ;; *) printf '%s%s' "$DAV_URL" "$1" ;; esac; }
+
+# Runs dav_curl, the body going to the file $1, and prints the status; fails the test unless the
+# status is one of the space-separated list $2.
+dav_request() {
+  local out=$1 expected=$2 status
+  shift 2
+  status=$(dav_curl -o "$out" -w '%{http_code}' "$@") || fail "curl $*: no answer"
+  case " $expected " in
+    *" $status "*) printf '%s\n' "$status" ;;
+    *) fail "curl $*: status $status, expected $expected: $(head -c 600 "$out")" ;;
+  esac
+}
+
+make_collections() {
+  dav_request "$work/mkcol.out" 201 -X MKCOL -H 'Content-Type: application/xml; charset=utf-8' \
+    --data-binary '<?xml version="1.0" encoding="utf-8"?>
+<D:mkcol xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav"><D:set><D:prop>
+<D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>
+<D:displayname>Quillmar contacts</D:displayname></D:prop></D:set></D:mkcol>' \
+    "$DAV_CONTACTS_URL" >/dev/null
+  dav_request "$work/mkcol.out" 201 -X MKCALENDAR "$DAV_EVENTS_URL" >/dev/null
+}
+
+crlf() { sed 's/\r$//; s/$/\r/'; }
+
+make_card() {
+  local uid=$1 fn=$2 org=$3 email=${4:-}
+  {
+    printf 'BEGIN:VCARD\nVERSION:3.0\nUID:%s\nFN:%s\nN:%s;;;;\nORG:%s\n' "$uid" "$fn" "$fn" "$org"
+    [ -z "$email" ] || printf 'EMAIL;TYPE=INTERNET:%s\n' "$email"
+    printf 'END:VCARD\n'
+  } | crlf
+}
+
+make_event() {
+  local uid=$1 day=$2 summary=$3 company=${4:-}
+  local next
+  next=$(date -u -d "$day + 1 day" +%Y%m%d)
+  {
+    printf 'BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Quillmar tests//EN\nBEGIN:VEVENT\n'
+    printf 'UID:%s\nDTSTAMP:20260101T000000Z\nDTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s\n' \
+      "$uid" "$day" "$next"
+    printf 'SUMMARY:%s\n' "$summary"
+    [ -z "$company" ] || printf 'X-QUILLMAR-COMPANY:%s\n' "$company"
+    printf 'END:VEVENT\nEND:VCALENDAR\n'
+  } | crlf
+}
+
+# PUTs $2 to $1 and prints the ETag header of the answer (empty when there was none).
+put_text() {
+  local url=$1 text=$2 type=$3
+  printf '%s' "$text" >"$work/put.body"
+  dav_request "$work/put.out" '200 201 204' -X PUT -H "Content-Type: $type; charset=utf-8" \
+    -D "$work/put.headers" --data-binary @"$work/put.body" "$url" >/dev/null
+  sed -n 's/^[Ee][Tt][Aa][Gg]: *\(.*\)\r$/\1/p' "$work/put.headers"
+}
+put_card() { put_text "${DAV_CONTACTS_URL}$1.vcf" "$2" text/vcard; }
+put_event() { put_text "${DAV_EVENTS_URL}$1.ics" "$2" text/calendar; }
+
+put_item() {
+  local url text=$2 type=text/vcard
+  url=$(url_of "$1")
+  case $url in *.ics) type=text/calendar ;; esac
+  local condition=()
+  [ -z "${3:-}" ] || condition=(-H "If-Match: $3")
+  printf '%s' "$text" >"$work/put.body"
+  dav_request "$work/put.out" '200 201 204 412' -X PUT -H "Content-Type: $type; charset=utf-8" \
+    "${condition[@]}" --data-binary @"$work/put.body" "$url"
+}
+
+get_item() {
+  dav_request "$work/get.out" 200 "$(url_of "$1")" >/dev/null
+  cat "$work/get.out"
+}
+
+delete_item() { dav_request "$work/delete.out" '200 204' -X DELETE "$(url_of "$1")" >/dev/null; }
+
+propfind_etags() {
+  dav_request "$work/propfind.out" 207 -X PROPFIND -H "Depth: $2" \
+    -H 'Content-Type: application/xml; charset=utf-8' --data-binary '<?xml version="1.0"?>
+<D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>' "$(url_of "$1")" >/dev/null
+  python3 "$sync_lib_dir/dav_xml.py" etags <"$work/propfind.out"
+}
+
+etag_of() { propfind_etags "$1" 0 | awk 'NR == 1 { print $2 }'; }
+
+# The members of a collection: a Depth 1 PROPFIND less the collection itself.
+list_hrefs() {
+  local path
+  path=$(url_of "$1")
+  path=/${path#http://*/}
+  propfind_etags "$1" 1 | awk -v self="$path" '$1 != self' | sort
+}
+
+sync_token() {
+  dav_request "$work/report.out" 207 -X REPORT -H 'Depth: 1' \
+    -H 'Content-Type: application/xml; charset=utf-8' --data-binary '<?xml version="1.0"?>
+<D:sync-collection xmlns:D="DAV:"><D:sync-token/><D:sync-level>1</D:sync-level>
+<D:prop><D:getetag/></D:prop></D:sync-collection>' "$(url_of "$1")" >/dev/null
+  python3 "$sync_lib_dir/dav_xml.py" sync-token <"$work/report.out"
+}
+
+# --- the fault proxy ---------------------------------------------------------------------------
+
+proxies_started=0
+start_fault_proxy() {
+  local upstream=$1 mode=$2 target=$3 state
+  proxies_started=$((proxies_started + 1))
+  state=$work/proxy-$proxies_started
+  mkdir -p "$state"
+  python3 "$sync_lib_dir/fault_proxy.py" "$upstream" "$mode" "$target" "$state" \
+    >"$state/log" 2>&1 </dev/null &
+  PROXY_PID=$!
+  sync_pids+=("$PROXY_PID")
+  poll 600 test -s "$state/port" ||
+    fail "the fault proxy did not start: $(cat "$state/log")"
+  PROXY_URL=http://127.0.0.1:$(cat "$state/port")
+  PROXY_COUNT=$state/count
+  PROXY_REQUESTS=$state/requests
+  PROXY_CONTACTS_URL=$(proxied "${DAV_CONTACTS_URL:-}")
+  PROXY_EVENTS_URL=$(proxied "${DAV_EVENTS_URL:-}")
+  export PROXY_PID PROXY_URL PROXY_COUNT PROXY_REQUESTS PROXY_CONTACTS_URL PROXY_EVENTS_URL
+}
+
+proxied() { printf '%s\n' "${1/#$DAV_URL/$PROXY_URL}"; }
+proxy_count() { cat "$PROXY_COUNT"; }
+wait_for_request() {
+  poll 1200 eval '[ "$(cat "$PROXY_COUNT")" -ge '"$1"' ]' ||
+    fail "the proxy never saw request $1 (saw: $(cat "$PROXY_REQUESTS"))"
+}
+
+# --- the phone: vdirsyncer, khard, khal --------------------------------------------------------
+
+# vdirsyncer's config takes JSON strings; python quotes them for us.
+json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
+
+# One pair of vdirsyncer's config: NAME, the vdir folder, its files' extension, the server
+# storage's type and its collection URL. `collections = null` syncs the URL itself, no discovery
+# of other collections.
+vdirsyncer_pair() {
+  cat <<EOF
+
+[pair $1]
+a = "phone_$1"
+b = "server_$1"
+collections = null
+
+[storage phone_$1]
+type = "filesystem"
+path = $(json_string "$2")
+fileext = "$3"
+
+[storage server_$1]
+type = "$4"
+url = $(json_string "$5")
+username = $(json_string "$DAV_USER")
+password = $(json_string "$DAV_PASSWORD")
+EOF
+}
+
+write_phone_configs() {
+  mkdir -p "$PHONE_CONTACTS" "$PHONE_EVENTS" "$PHONE_DIR/status"
+  {
+    printf '[general]\nstatus_path = %s\n' "$(json_string "$PHONE_DIR/status/")"
+    vdirsyncer_pair contacts "$PHONE_CONTACTS" .vcf carddav "$DAV_CONTACTS_URL"
+    vdirsyncer_pair events "$PHONE_EVENTS" .ics caldav "$DAV_EVENTS_URL"
+  } >"$PHONE_DIR/vdirsyncer.conf"
+  cat >"$PHONE_DIR/khard.conf" <<EOF
+[addressbooks]
+[[contacts]]
+path = $PHONE_CONTACTS
+
+[general]
+debug = no
+default_action = list
+editor = /bin/false
+merge_editor = /bin/false
+
+[contact table]
+display = formatted_name
+group_by_addressbook = no
+reverse = no
+show_nicknames = no
+show_uids = no
+sort = last_name
+localize_dates = no
+
+[vcard]
+preferred_version = 3.0
+search_in_source_files = no
+skip_unparsable = no
+EOF
+  cat >"$PHONE_DIR/khal.conf" <<EOF
+[calendars]
+[[events]]
+path = $PHONE_EVENTS
+type = calendar
+
+[locale]
+timeformat = %H:%M
+dateformat = %Y-%m-%d
+longdateformat = %Y-%m-%d
+datetimeformat = %Y-%m-%d %H:%M
+longdatetimeformat = %Y-%m-%d %H:%M
+local_timezone = UTC
+default_timezone = UTC
+
+[sqlite]
+path = $PHONE_DIR/khal.db
+EOF
+}
+
+vdir_sync() {
+  [ -n "${PHONE_DIR:-}" ] || fail "vdir_sync: no server started"
+  if [ ! -f "$PHONE_DIR/vdirsyncer.conf" ]; then
+    write_phone_configs
+    vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" discover </dev/null >"$PHONE_DIR/discover.log" 2>&1 ||
+      fail "vdirsyncer discover: $(cat "$PHONE_DIR/discover.log")"
+  fi
+  vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" sync </dev/null >"$PHONE_DIR/sync.log" 2>&1 ||
+    fail "vdirsyncer sync: $(cat "$PHONE_DIR/sync.log")"
+}
+
+# khard's parsable list gives Python literals for its list and map fields; they are flattened
+# here and sorted, so that the order of a card's properties does not matter.
+khard_list() {
+  khard -c "$PHONE_DIR/khard.conf" list -p -F organisations,formatted_name,emails,phone_numbers \
+    >"$PHONE_DIR/khard.out" 2>"$PHONE_DIR/khard.err" || fail "khard list: $(cat "$PHONE_DIR/khard.err")"
+  python3 -c '
+import ast, sys
+def values(field):
+    if not field:
+        return []
+    value = ast.literal_eval(field)
+    if isinstance(value, dict):
+        return sorted("%s=%s" % (k, v) for k, vs in value.items() for v in vs)
+    return [";".join(o) if isinstance(o, list) else o for o in value]
+for line in sys.stdin:
+    orgs, name, emails, phones = line.rstrip("\n").split("\t")
+    emails = sorted(e.split("=", 1)[1] for e in values(emails))
+    print(" | ".join([",".join(values(orgs)), name, ",".join(emails), ",".join(values(phones))]))
+' <"$PHONE_DIR/khard.out" | sort
+}
+
+khal_list() {
+  khal -c "$PHONE_DIR/khal.conf" list --once --day-format '' \
+    --format '{start-date} {title}' "${1:-2000-01-01}" "${2:-2039-12-31}" 2>"$PHONE_DIR/khal.err" |
+    sed '/^$/d' | sort || fail "khal list: $(cat "$PHONE_DIR/khal.err")"
+}
+
+phone_file() {
+  local file
+  file=$(find "$PHONE_CONTACTS" "$PHONE_EVENTS" -maxdepth 1 -type f \( -name '*.vcf' -o -name '*.ics' \) \
+    -exec awk -v want="UID:$1" '{ sub(/\r$/, "") } $0 == want { print FILENAME; exit }' {} \; | head -n 1)
+  [ -n "$file" ] || fail "no vdir file holds UID $1"
+  printf '%s\n' "$file"
+}
+
+phone_edit() {
+  local file
+  file=$(phone_file "$1")
+  sed 's/\r$//' "$file" | sed "$2" | crlf >"$file.new"
+  mv "$file.new" "$file"
+  vdir_sync
+}
+
+phone_add() {
+  local dir=$PHONE_CONTACTS
+  case $1 in *.ics) dir=$PHONE_EVENTS ;; esac
+  printf '%s' "$2" >"$dir/$1"
+  vdir_sync
+}
+
+phone_delete() {
+  rm -f "$(phone_file "$1")"
+  vdir_sync
+}

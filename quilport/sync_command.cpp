@@ -196,23 +196,27 @@ bool send(dav_client& client, merge_result<Record>& merged,
 
 // After our own writes the server's token has moved on; the newer one is kept only when every
 // change it tells of is one of ours with its ETag known, so another client's change made
-// meanwhile is never passed over. Otherwise the next run fetches our own items once more.
-std::string token_after(dav_client& client, const std::string& token, const written& done)
+// meanwhile is never passed over. Otherwise the next run fetches our own items once more. As
+// every request of the run, one that fails fails the run before the family is changed.
+bool token_after(dav_client& client, std::string& token, const written& done)
 {
     if (token.empty() || (done.put.empty() && done.deleted.empty()))
-        return token;
+        return true;
     dav_listing after;
-    if (!client.list_changes(token, after) || after.whole)
-        return token;
+    if (!client.list_changes(token, after))
+        return false;
+    if (after.whole)
+        return true;
     for (const dav_entry& entry : after.changed) {
         auto at = done.put.find(entry.href);
         if (at == done.put.end() || at->second.empty() || at->second != entry.etag)
-            return token;
+            return true;
     }
     for (const std::string& href : after.gone)
         if (!done.deleted.count(href))
-            return token;
-    return after.token;
+            return true;
+    token = after.token;
+    return true;
 }
 
 template <typename Record>
@@ -414,6 +418,8 @@ int sync_family(const sync_request& request)
     std::string error;
     if (!send(cards, c.merged, state.contacts, card_body, c.done, reports, error))
         return fail(error);
+    if (!token_after(cards, c.token, c.done))
+        return fail(cards.error());
     if (calendar) {
         auto event_body = [&](const server_put<e>& put, std::string& text, std::string& why) {
             text = event_object(put.rec, put.uid, request.todo, merge.uid_key, why);
@@ -421,6 +427,8 @@ int sync_family(const sync_request& request)
         };
         if (!send(*calendar, ev.merged, state.events, event_body, ev.done, reports, error))
             return fail(error);
+        if (!token_after(*calendar, ev.token, ev.done))
+            return fail(calendar->error());
     }
 
     if (contacts_changed) {
@@ -444,10 +452,10 @@ int sync_family(const sync_request& request)
     }
 
     sync_state after = state;
-    after.contacts_token = token_after(cards, c.token, c.done);
+    after.contacts_token = c.token;
     after.contacts = c.merged.state;
     if (calendar) {
-        after.events_token = token_after(*calendar, ev.token, ev.done);
+        after.events_token = ev.token;
         after.events = ev.merged.state;
     }
     if (sync_state_text(after) != sync_state_text(state) &&

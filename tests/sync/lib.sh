@@ -95,7 +95,6 @@ on_exit() {
   rm -rf "$work"
 }
 trap on_exit EXIT
-[ -z "${KEEP_WORK:-}" ] || trap stop_servers EXIT
 
 fail() {
   echo "FAIL: $*" >&2

@@ -49,6 +49,17 @@ struct contact_kind {
                stable_uid(key + '\0' + company + (copy ? '\0' + std::to_string(copy) : ""));
     }
     static std::string name(const profile& rec) { return item_name(rec); }
+    // `rec` is `item` come in as a kept conflict's second contact: the same but for its
+    // company, marked "COMPANY (from server)" (cut to fit, or with a number).
+    static bool marked_copy(const profile& rec, const profile& item)
+    {
+        constexpr std::size_t rest = sizeof(profile) - sizeof rec.company;
+        const std::string company = field_text(rec.company, company_chars);
+        const std::size_t mark = company.rfind(" (from server");
+        const std::string theirs = field_text(item.company, company_chars);
+        return std::memcmp(rec.street, item.street, rest) == 0 && mark != std::string::npos &&
+               company.back() == ')' && theirs.compare(0, mark, company, 0, mark) == 0;
+    }
 };
 
 // Events have no key of their own: one is the base's when two of its three fields agree.
@@ -71,6 +82,7 @@ struct event_kind {
         return stable_uid(key + '\0' + bytes + std::to_string(copy)) + "@quillmar";
     }
     static std::string name(const e& rec) { return item_name(rec); }
+    static bool marked_copy(const e&, const e&) { return false; }
 };
 
 template <typename Record, typename Kind>
@@ -95,9 +107,12 @@ public:
         std::vector<int> at = match_state();
         for (std::size_t i = 0; i < base_.size(); ++i)
             merge_known(base_[i], at[i] < 0 ? nullptr : &local_[at[i]]);
-        for (const server_item<Record>* item : fresh_)
-            if (!item->deleted)
+        for (const server_item<Record>* item : fresh_) {
+            if (auto claimed = claimed_.find(item->href); claimed != claimed_.end())
+                remember(*item, local_[claimed->second]);
+            else if (!item->deleted)
                 merge_fresh(*item);
+        }
         for (std::size_t n = 0; n < local_.size(); ++n)
             if (!linked_[n])
                 send_new(local_[n], "", "");
@@ -119,15 +134,45 @@ private:
                     }
         };
         pass(same<Record>);
+        claim_redone();
         pass(Kind::keyed);
         pass(Kind::renamed);
         return at;
+    }
+
+    // A local record that the state holds in no form, while a server item holds it exactly,
+    // or as a kept conflict's second contact, is that item: what a run stopped after sending
+    // it, or after changing the family, left. It is only remembered, so a run redone makes no
+    // second copy on either side.
+    void claim_redone()
+    {
+        auto claim = [&](const server_item<Record>& item) {
+            for (std::size_t n = 0; n < local_.size(); ++n)
+                if (!linked_[n] &&
+                    (same(local_[n], item.rec) || Kind::marked_copy(local_[n], item.rec))) {
+                    linked_[n] = true;
+                    claimed_[item.href] = n;
+                    return;
+                }
+        };
+        for (const server_item<Record>* item : fresh_)
+            if (!item->deleted)
+                claim(*item);
+        for (const auto& [href, item] : changes_)
+            if (!item->deleted)
+                claim(*item);
     }
 
     void merge_known(const synced_item<Record>& base, const Record* mine)
     {
         auto found = changes_.find(base.href);
         const server_item<Record>* theirs = found == changes_.end() ? nullptr : found->second;
+        if (auto claimed = claimed_.find(base.href); claimed != claimed_.end()) {
+            // The record a looser match gave this item is then one of its own.
+            if (mine)
+                linked_[static_cast<std::size_t>(mine - local_.data())] = false;
+            return remember(*theirs, local_[claimed->second]);
+        }
         bool mine_changed = !mine || !same(*mine, base.rec);
         if (!theirs ||
             (!theirs->deleted && theirs->etag == base.etag && same(theirs->rec, base.rec)))
@@ -288,6 +333,7 @@ private:
     std::vector<bool> linked_;  // local records that have their item
     std::set<std::string> known_, uids_;
     std::map<std::string, const server_item<Record>*> changes_;  // by href, of known items
+    std::map<std::string, std::size_t> claimed_;  // server items a local record was found for
     std::vector<const server_item<Record>*> fresh_;
     merge_result<Record> out_;
 };

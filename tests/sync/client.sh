@@ -95,3 +95,44 @@ snapshot() {
       "$(md5sum <"$file" | cut -d' ' -f1)"
   done
 }
+
+# The ORG of every card on the server, sorted, read with curl (no phone in between); cards_there
+# the same with each card's NOTE and phone numbers after its ORG.
+orgs_there() {
+  local href
+  list_hrefs "$DAV_CONTACTS_URL" | while read -r href _; do
+    get_item "$href" | tr -d '\r' | sed -n 's/^ORG:\(.*\)$/\1/p'
+  done | sort
+}
+cards_there() {
+  local href
+  list_hrefs "$DAV_CONTACTS_URL" | while read -r href _; do
+    get_item "$href" | tr -d '\r' | sed -n 's/^ORG:/1 /p; s/^NOTE:/2 /p; s/^TEL[^:]*:/3 /p' |
+      sort | cut -c3- | paste -sd'|'
+  done | sort
+}
+
+# The SUMMARY of every event on the server, sorted.
+summaries_there() {
+  local href
+  list_hrefs "$DAV_EVENTS_URL" | while read -r href _; do
+    get_item "$href" | tr -d '\r' | sed -n 's/^SUMMARY:\(.*\)$/\1/p'
+  done | sort
+}
+
+# The href of the first item of collection $1 that has a line matching $2 (grep -x), and the
+# card of the server whose ORG is $1, as the server holds it.
+href_where() {
+  local href
+  while read -r href _; do
+    if grep -qx "$2"$'\r\\?' <<<"$(get_item "$href")"; then
+      printf '%s\n' "$href"
+      return 0
+    fi
+  done < <(list_hrefs "$1")
+  fail "no item of $1 has a line $2"
+}
+card_there() { get_item "$(href_where "$DAV_CONTACTS_URL" "ORG:$1")"; }
+
+# The companies of the family, sorted.
+companies_here() { contacts_here | cut -d'|' -f1 | sort; }

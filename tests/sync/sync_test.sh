@@ -35,8 +35,8 @@ phone_edit "$(phone_uid "ORG:Baker Supply" contacts)" 's/^FN:Bob Jones$/FN:Rober
 set_here "Acme Tools" phone "(217) 555-0199"
 sync
 expect_status 0 "one change on each side"
-contacts_here | grep -qx 'Baker Supply|Robert Jones||' || fail "the phone's change did not come in: $(contacts_here)"
-contacts_there | grep -qx 'Acme Tools | Ann Smith |  | WORK, VOICE=(217) 555-0199' ||
+grep -qx 'Baker Supply|Robert Jones||' <<<"$(contacts_here)" || fail "the phone's change did not come in: $(contacts_here)"
+grep -qx 'Acme Tools | Ann Smith |  | WORK, VOICE=(217) 555-0199' <<<"$(contacts_there)" ||
   fail "the change here did not reach the phone: $(khard_list)"
 
 # The same contact changed on both sides: both kept, on both sides, and reported.
@@ -46,15 +46,15 @@ sync
 expect_status 1 "a conflict"
 grep -q 'Corner Cafe: changed here and on the server: both kept, the server.s as "Corner Cafe (from server)"' \
   "$work/err" || fail "the conflict's report: $(cat "$work/err")"
-contacts_here | grep -qx 'Corner Cafe|||closed in August' || fail "the local version: $(contacts_here)"
-contacts_here | grep -qx 'Corner Cafe (from server)|||open on Sundays' ||
+grep -qx 'Corner Cafe|||closed in August' <<<"$(contacts_here)" || fail "the local version: $(contacts_here)"
+grep -qx 'Corner Cafe (from server)|||open on Sundays' <<<"$(contacts_here)" ||
   fail "the server's version: $(contacts_here)"
-[ "$(contacts_there | grep -c '^Corner Cafe |')" = 2 ] || fail "both versions on the phone: $(khard_list)"
+[ "$(grep -c '^Corner Cafe |' <<<"$(contacts_there)")" = 2 ] || fail "both versions on the phone: $(khard_list)"
 # The user keeps one: the other goes on the server too.
 delete_here "Corner Cafe (from server)"
 sync
 expect_status 0 "after the conflict was settled"
-[ "$(contacts_there | grep -c '^Corner Cafe |')" = 1 ] || fail "the settled conflict: $(khard_list)"
+[ "$(grep -c '^Corner Cafe |' <<<"$(contacts_there)")" = 1 ] || fail "the settled conflict: $(khard_list)"
 grep -rq 'closed in August' "$PHONE_CONTACTS" || fail "the kept version is not the phone's"
 
 # Deletes both ways.
@@ -62,8 +62,8 @@ phone_delete "$(phone_uid "ORG:Baker Supply" contacts)"
 delete_here "Acme Tools"
 sync
 expect_status 0 "deletes"
-! contacts_here | grep -q '^Baker Supply|' || fail "deleted on the phone, still here: $(contacts_here)"
-! contacts_there | grep -q '^Acme Tools ' || fail "deleted here, still on the phone: $(khard_list)"
+! grep -q '^Baker Supply|' <<<"$(contacts_here)" || fail "deleted on the phone, still here: $(contacts_here)"
+! grep -q '^Acme Tools ' <<<"$(contacts_there)" || fail "deleted here, still on the phone: $(khard_list)"
 [ -s "$data/fam.bkc" ] || fail "no backup of the contacts before the delete"
 
 # A rename here is an update of the same card, not a delete and a new one.
@@ -73,7 +73,7 @@ sync
 expect_status 0 "a rename"
 [ "$(list_hrefs "$contacts_url" | awk '{print $1}')" = "$hrefs_before" ] ||
   fail "a rename changed the server's items: $(list_hrefs "$contacts_url")"
-contacts_there | grep -q '^Corner Coffee |' || fail "the rename on the phone: $(khard_list)"
+grep -q '^Corner Coffee |' <<<"$(contacts_there)" || fail "the rename on the phone: $(khard_list)"
 
 # A card with what a contact has no field for: its e-mail comes into the notes, and a change
 # here leaves the e-mail and the photo on the server as they were.
@@ -86,7 +86,7 @@ card=$(printf 'BEGIN:VCARD\nVERSION:3.0\nUID:delta-1\nFN:Dana Lee\nN:Lee;Dana;;;
 put_card delta-1 "$card" >/dev/null
 sync
 expect_status 0 "a card with an e-mail and a photo"
-contacts_here | grep -qx 'Delta Labs|Dana Lee||E-mail: dana@delta.example' ||
+grep -qx 'Delta Labs|Dana Lee||E-mail: dana@delta.example' <<<"$(contacts_here)" ||
   fail "the card with an e-mail here: $(contacts_here)"
 set_here "Delta Labs" phone "(217) 555-0142"
 sync
@@ -105,7 +105,7 @@ if [ "$server" = xandikos ]; then
   grep -qF "$(printf '%s' "$photo" | crlf | head -c -1)" "$work/delta.vcf" ||
     fail "the photo's lines changed on the server: $(cat "$work/delta.vcf")"
 fi
-contacts_there | grep -qxF 'Delta Labs | Dana Lee | dana@delta.example | CELL=555-0100,WORK, VOICE=(217) 555-0142' ||
+grep -qxF 'Delta Labs | Dana Lee | dana@delta.example | CELL=555-0100,WORK, VOICE=(217) 555-0142' <<<"$(contacts_there)" ||
   fail "the changed card on the phone: $(khard_list)"
 
 # A family never synced takes everything from a full server.
@@ -125,9 +125,9 @@ phone_delete "$(phone_uid "SUMMARY:Acme Tools" events)"
 python3 "$family_py" add-event "$data/fam.evn" 06/30/27 "Corner Coffee" "renew the lease"
 sync
 expect_status 0 "events both ways"
-events_here | grep -qx '05/20/27 Thu|Delta Labs|demo day' || fail "the phone's event: $(events_here)"
-! events_here | grep -q 'Acme Tools' || fail "the event deleted on the phone: $(events_here)"
-events_there | grep -qx '2027-06-30 Corner Coffee' || fail "the event added here: $(khal_list)"
+grep -qx '05/20/27 Thu|Delta Labs|demo day' <<<"$(events_here)" || fail "the phone's event: $(events_here)"
+! grep -q 'Acme Tools' <<<"$(events_here)" || fail "the event deleted on the phone: $(events_here)"
+grep -qx '2027-06-30 Corner Coffee' <<<"$(events_there)" || fail "the event added here: $(khal_list)"
 
 # And at the end of it all, a run that finds both sides in agreement writes nothing.
 before=$(snapshot)

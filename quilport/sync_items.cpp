@@ -146,7 +146,8 @@ public:
 
     std::string run()
     {
-        if (changed({f_company, f_contact}))
+        // FN names the company itself on a company's own card.
+        if (changed({f_contact}) || (changed({f_company}) && now_[f_contact].empty()))
             replace_named({"FN", "N", "X-ABSHOWAS"});
         if (changed({f_company}))
             replace_named({"ORG"});

@@ -129,6 +129,23 @@ grep -qx '05/20/27 Thu|Delta Labs|demo day' <<<"$(events_here)" || fail "the pho
 ! grep -q 'Acme Tools' <<<"$(events_here)" || fail "the event deleted on the phone: $(events_here)"
 grep -qx '2027-06-30 Corner Coffee' <<<"$(events_there)" || fail "the event added here: $(khal_list)"
 
+# A login the server refuses, and none at all (no terminal to ask on): status 2, the family
+# untouched, and the password in no message.
+if [ "$DAV_AUTH" = htpasswd ]; then
+  before=$(snapshot)
+  write_netrc "wrong-$DAV_PASSWORD"
+  sync
+  expect_status 2 "a wrong password"
+  grep -q "refused the login" "$work/err" || fail "the refused login's message: $(cat "$work/err")"
+  ! grep -q "$DAV_PASSWORD" "$work/out" "$work/err" || fail "the password in a message"
+  no_netrc
+  sync
+  expect_status 2 "no login"
+  grep -q "machine HOST login NAME password SECRET" "$work/err" || fail "no login: $(cat "$work/err")"
+  [ "$(snapshot)" = "$before" ] || fail "a refused login changed the family"
+  write_netrc
+fi
+
 # And at the end of it all, a run that finds both sides in agreement writes nothing.
 before=$(snapshot)
 sync

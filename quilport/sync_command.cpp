@@ -4,6 +4,7 @@
 // remembered), an item it deleted is gone on both sides.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -316,6 +317,22 @@ void report(const std::vector<std::string>& lines)
         std::fprintf(stderr, "quilport: %s\n", line.c_str());
 }
 
+// Whether two states hold the same, compared item by item: a family of 10,000 makes a state
+// text of 10 MB, too much to make twice on a run with nothing to do.
+template <typename Record>
+bool same_items(const std::vector<synced_item<Record>>& a, const std::vector<synced_item<Record>>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.href == y.href && x.etag == y.etag && x.uid == y.uid && same(x.rec, y.rec);
+    });
+}
+
+bool same_state(const sync_state& a, const sync_state& b)
+{
+    return a.contacts_token == b.contacts_token && a.events_token == b.events_token &&
+           same_items(a.contacts, b.contacts) && same_items(a.events, b.events);
+}
+
 // One collection's part of a run.
 template <typename Record>
 struct side {
@@ -397,7 +414,7 @@ int sync_family(const sync_request& request)
         return reports.empty() ? in_sync : something_reported;
     }
 
-    auto card_body = [&](const server_put<profile>& put, std::string& text, std::string& why) {
+    auto card_body = [&](const server_put<profile>& put, std::string& text, std::string& why_not) {
         if (put.if_match.empty()) {
             text = new_card(put.rec, put.uid, merge.uid_key);
             return true;
@@ -405,11 +422,11 @@ int sync_family(const sync_request& request)
         // Only what the contact holds is written: the rest of the server's card stays.
         dav_item now;
         if (!cards.get(put.href, now)) {
-            why = cards.error();
+            why_not = cards.error();
             return false;
         }
         if (!now.etag.empty() && now.etag != put.if_match) {
-            why = "changed on the server during the sync; run again";
+            why_not = "changed on the server during the sync; run again";
             return false;
         }
         text = updated_card(now.data, put.rec, merge.uid_key);
@@ -421,8 +438,8 @@ int sync_family(const sync_request& request)
     if (!token_after(cards, c.token, c.done))
         return fail(cards.error());
     if (calendar) {
-        auto event_body = [&](const server_put<e>& put, std::string& text, std::string& why) {
-            text = event_object(put.rec, put.uid, request.todo, merge.uid_key, why);
+        auto event_body = [&](const server_put<e>& put, std::string& text, std::string& why_not) {
+            text = event_object(put.rec, put.uid, request.todo, merge.uid_key, why_not);
             return true;
         };
         if (!send(*calendar, ev.merged, state.events, event_body, ev.done, reports, error))
@@ -458,7 +475,7 @@ int sync_family(const sync_request& request)
         after.events_token = ev.token;
         after.events = ev.merged.state;
     }
-    if (sync_state_text(after) != sync_state_text(state) &&
+    if (!same_state(after, state) &&
         !write_sync_state(paths.sync_state(), after)) {
         std::fprintf(stderr,
                      "quilport: both sides are synced, but the sync state %s could not be "

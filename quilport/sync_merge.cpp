@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/company_order.h"
 #include "core/text.h"
@@ -133,11 +135,34 @@ private:
                         linked_[n] = true;
                     }
         };
-        pass(same<Record>);
+        same_bytes(at);
         claim_redone();
         pass(Kind::keyed);
         pass(Kind::renamed);
         return at;
+    }
+
+    // The first pass, as the others but looked up by the record's bytes: with every contact
+    // unchanged, a family of 10,000 is not 50 million comparisons.
+    void same_bytes(std::vector<int>& at)
+    {
+        auto bytes = [](const Record& rec) {
+            return std::string_view(reinterpret_cast<const char*>(&rec), sizeof rec);
+        };
+        std::unordered_map<std::string_view, std::vector<std::size_t>> by_bytes;
+        for (std::size_t n = 0; n < local_.size(); ++n)
+            by_bytes[bytes(local_[n])].push_back(n);
+        for (std::size_t i = 0; i < base_.size(); ++i) {
+            auto found = by_bytes.find(bytes(base_[i].rec));
+            if (found == by_bytes.end())
+                continue;
+            for (std::size_t n : found->second)
+                if (!linked_[n]) {
+                    at[i] = static_cast<int>(n);
+                    linked_[n] = true;
+                    break;
+                }
+        }
     }
 
     // A local record that the state holds in no form, while a server item holds it exactly,

@@ -41,10 +41,13 @@
 #     collections reached through it), PROXY_PID, PROXY_COUNT (a file holding the number of
 #     requests seen so far, updated as each one arrives, before it is relayed) and PROXY_REQUESTS
 #     (one line per request: number, method, path).
+#   stop_proxy            ends the last proxy started, by its pid (the server goes on)
 #   proxied URL           prints URL with $DAV_URL replaced by $PROXY_URL
 #   proxy_count           prints the number of requests the last proxy has seen
 #   wait_for_request N    waits until the last proxy has seen N requests: with hang or
 #                         hang-after at N, the moment to SIGKILL a client in the middle of it
+#                         (start the client itself in the background, not a shell function
+#                         that runs it, so that $! is the client's pid)
 #
 # The server side, directly through curl with the account (each fails the test on an
 # unexpected status; HREF is a path such as /quill/contacts/a.vcf or a full URL):
@@ -64,8 +67,10 @@
 #
 # The phone: vdirsyncer syncs both collections with a vdir, khard and khal read it. Their
 # configs, status and database live in $work/phone-N/ (N counts server starts):
-#   vdir_sync             vdirsyncer discover (once per server) and sync, non-interactive;
-#                         fails the test with vdirsyncer's output when it fails
+#   vdir_sync             vdirsyncer discover (once per server) and sync, non-interactive, and
+#                         with --force-delete (a side emptied of all items empties the other);
+#                         fails the test with vdirsyncer's output when it fails, a conflict
+#                         (an item changed on both sides since the last vdir_sync) included
 #   PHONE_CONTACTS, PHONE_EVENTS   the vdir folders (one .vcf / .ics file per item)
 #   khard_list            prints one line per contact, sorted: ORG | FN | E-MAILS | PHONES, the
 #                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated
@@ -89,15 +94,20 @@ servers_started=0
 
 at_exit() { exit_commands+=("$(printf '%q ' "$@")"); }
 on_exit() {
-  local command
+  local status=$? command
   for command in "${exit_commands[@]}"; do eval "$command" || true; done
   stop_servers
+  [ ! -e "$work/failed" ] || status=1
   rm -rf "$work"
+  exit "$status"
 }
 trap on_exit EXIT
 
+# A failure inside $(...) ends only that subshell; the mark it leaves fails the test at exit even
+# when the caller went on with what the subshell printed.
 fail() {
   echo "FAIL: $*" >&2
+  : >"$work/failed"
   if [ -n "${DAV_LOG:-}" ] && [ -s "$DAV_LOG" ]; then
     echo "--- $DAV_SERVER's log, last lines ---" >&2
     tail -n 30 "$DAV_LOG" >&2
@@ -107,13 +117,21 @@ fail() {
 
 source "$sync_lib_dir/../poll.sh"
 
-# Ends one process: TERM, then KILL when it is still there after 10 seconds. Only children of
-# this shell are started here, so `wait` reaps them and a pid is never reused under us.
+# True while process $1 runs: not gone and not a zombie waiting to be reaped.
+running() {
+  local state
+  state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Ends one process: TERM, then KILL when it still runs after 10 seconds. Only children of this
+# shell are started here, and `wait` reaps them, so a pid is not reused under us.
 end_process() {
   local pid=$1
-  kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
-  kill -TERM "$pid" 2>/dev/null || true
-  poll 100 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+  if running "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    poll 100 eval "! running $pid" || kill -KILL "$pid" 2>/dev/null || true
+  fi
   wait "$pid" 2>/dev/null || true
 }
 
@@ -290,10 +308,16 @@ make_event() {
   } | crlf
 }
 
+# Writes text to a file with its last line ended: $(make_card ...) has lost the newline that
+# ended it, and kept the CR before it.
+write_text() {
+  case $1 in *$'\n') printf '%s' "$1" ;; *) printf '%s\n' "$1" ;; esac >"$2"
+}
+
 # PUTs $2 to $1 and prints the ETag header of the answer (empty when there was none).
 put_text() {
   local url=$1 text=$2 type=$3
-  printf '%s' "$text" >"$work/put.body"
+  write_text "$text" "$work/put.body"
   dav_request "$work/put.out" '200 201 204' -X PUT -H "Content-Type: $type; charset=utf-8" \
     -D "$work/put.headers" --data-binary @"$work/put.body" "$url" >/dev/null
   sed -n 's/^[Ee][Tt][Aa][Gg]: *\(.*\)\r$/\1/p' "$work/put.headers"
@@ -307,7 +331,7 @@ put_item() {
   case $url in *.ics) type=text/calendar ;; esac
   local condition=()
   [ -z "${3:-}" ] || condition=(-H "If-Match: $3")
-  printf '%s' "$text" >"$work/put.body"
+  write_text "$text" "$work/put.body"
   dav_request "$work/put.out" '200 201 204 412' -X PUT -H "Content-Type: $type; charset=utf-8" \
     "${condition[@]}" --data-binary @"$work/put.body" "$url"
 }
@@ -364,6 +388,13 @@ start_fault_proxy() {
   PROXY_CONTACTS_URL=$(proxied "${DAV_CONTACTS_URL:-}")
   PROXY_EVENTS_URL=$(proxied "${DAV_EVENTS_URL:-}")
   export PROXY_PID PROXY_URL PROXY_COUNT PROXY_REQUESTS PROXY_CONTACTS_URL PROXY_EVENTS_URL
+}
+
+stop_proxy() {
+  local pid kept=()
+  end_process "$PROXY_PID"
+  for pid in "${sync_pids[@]}"; do [ "$pid" = "$PROXY_PID" ] || kept+=("$pid"); done
+  sync_pids=("${kept[@]}")
 }
 
 proxied() { printf '%s\n' "${1/#$DAV_URL/$PROXY_URL}"; }
@@ -461,15 +492,22 @@ vdir_sync() {
     vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" discover </dev/null >"$PHONE_DIR/discover.log" 2>&1 ||
       fail "vdirsyncer discover: $(cat "$PHONE_DIR/discover.log")"
   fi
-  vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" sync </dev/null >"$PHONE_DIR/sync.log" 2>&1 ||
+  # --force-delete: a collection emptied on one side is a case to test, not a mistake to stop.
+  vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" sync --force-delete </dev/null >"$PHONE_DIR/sync.log" 2>&1 ||
     fail "vdirsyncer sync: $(cat "$PHONE_DIR/sync.log")"
 }
 
 # khard's parsable list gives Python literals for its list and map fields; they are flattened
 # here and sorted, so that the order of a card's properties does not matter.
 khard_list() {
+  local status=0
   khard -c "$PHONE_DIR/khard.conf" list -p -F organisations,formatted_name,emails,phone_numbers \
-    >"$PHONE_DIR/khard.out" 2>"$PHONE_DIR/khard.err" || fail "khard list: $(cat "$PHONE_DIR/khard.err")"
+    >"$PHONE_DIR/khard.out" 2>"$PHONE_DIR/khard.err" || status=$?
+  # An empty address book is status 1 and no output at all.
+  if [ "$status" != 0 ] &&
+    ! { [ "$status" = 1 ] && [ ! -s "$PHONE_DIR/khard.out" ] && [ ! -s "$PHONE_DIR/khard.err" ]; }; then
+    fail "khard list: status $status: $(cat "$PHONE_DIR/khard.err")"
+  fi
   python3 -c '
 import ast, sys
 def values(field):
@@ -511,7 +549,7 @@ phone_edit() {
 phone_add() {
   local dir=$PHONE_CONTACTS
   case $1 in *.ics) dir=$PHONE_EVENTS ;; esac
-  printf '%s' "$2" >"$dir/$1"
+  write_text "$2" "$dir/$1"
   vdir_sync
 }
 

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# The sync tests' harness, checked on each server before any sync test leans on it: the server
+# started with its account and collections, a card and an event read back through the phone
+# (vdirsyncer, khard, khal), a change made on the phone seen on the server, every mode of the
+# fault proxy, and every process ended by its pid.
+#
+# What the servers of Debian 12 showed (Radicale 3.1.8, Xandikos 0.2.8); server_behaviours below
+# holds each of them to it, so that a server upgrade that changes one is caught here and not as
+# a puzzling failure of a sync test:
+#
+#   behaviour                                      Radicale              Xandikos
+#   authentication                                 htpasswd: 401 for a   none: every request
+#                                                  wrong or no password  is served
+#   PUT answers with an ETag header                yes                   yes
+#   GET gives back the bytes that were PUT         no: the card is       yes
+#                                                  re-serialised (its
+#                                                  properties reordered)
+#   sync-collection REPORT (RFC 6578) gives a      yes                   yes
+#   token, and with it only what changed since,
+#   a deleted item as a 404 response
+#   an item made and deleted since the token       reported, as a 404    left out
+#   a sync token the server does not know          403 with              500 Internal Server
+#                                                  <valid-sync-token/>   Error
+#   PUT with an If-Match of another ETag           412                   412
+#   PUT with If-None-Match: * over an item         412                   412
+#   PUT over an item with its own ETag             201                   204
+#   DELETE with an If-Match of another ETag        412                   412
+#   HTTP version of its answers                    1.0 (one request per  1.1 (keep-alive)
+#                                                  connection)
+source "$(dirname "$0")/lib.sh"
+
+check() { [ "$2" = "$3" ] || fail "$DAV_SERVER: $1: got [$2], expected [$3]"; }
+
+# A PROPFIND of the ETag of the collection at $1 (the server's, or the proxy's); prints the
+# status, or 000 and curl's exit code when there was no answer.
+status_of() {
+  local status
+  status=$(dav_curl -o /dev/null -w '%{http_code}' -m "${2:-120}" -X PROPFIND -H 'Depth: 0' \
+    -H 'Content-Type: application/xml' --data-binary \
+    '<?xml version="1.0"?><D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>' \
+    "$1" 2>/dev/null) || status="$status $?"
+  printf '%s\n' "$status"
+}
+
+# The account reaches the server through ~/.netrc alone (curl --netrc reads $HOME/.netrc), and
+# the netrc files are private.
+check_account() {
+  check "netrc mode" "$(stat -c %a "$NETRC") $(stat -c %a "$HOME/.netrc")" "600 600"
+  local status
+  status=$(curl -s --netrc -o /dev/null -w '%{http_code}' -X PROPFIND -H 'Depth: 0' \
+    -H 'Content-Type: application/xml' "$DAV_CONTACTS_URL")
+  check "PROPFIND with ~/.netrc" "$status" 207
+}
+
+# A card PUT, read back through vdirsyncer and khard, changed on the phone and seen changed on
+# the server; the same for an event through khal; a card added and one deleted on the phone.
+check_round_trip() {
+  local card etag
+  card=$(printf 'BEGIN:VCARD\nVERSION:3.0\nUID:ann-lee\nFN:Ann Lee\nN:Lee;Ann;;;\nORG:ACME\nEMAIL;TYPE=INTERNET:ann@acme.test\nTEL;TYPE=WORK:+1 555 0100\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRg==\nEND:VCARD\n' | crlf)
+  etag=$(put_card ann-lee "$card")
+  check "ETag of the PUT beside the PROPFIND's" "$etag" "$(etag_of "${DAV_CONTACTS_URL}ann-lee.vcf")"
+  put_event call-acme "$(make_event call-acme 20260310 'call back' ACME)" >/dev/null
+  vdir_sync
+  check "khard after the PUT" "$(khard_list)" "ACME | Ann Lee | ann@acme.test | WORK=+1 555 0100"
+  check "khal after the PUT" "$(khal_list)" "2026-03-10 call back"
+
+  phone_edit ann-lee 's/^ORG:.*/ORG:Beta Ltd/'
+  [ "$(etag_of "${DAV_CONTACTS_URL}ann-lee.vcf")" != "$etag" ] || fail "$DAV_SERVER: ETag unchanged by the phone's edit"
+  get_item "${DAV_CONTACTS_URL}ann-lee.vcf" | grep -q $'^ORG:Beta Ltd\r$' ||
+    fail "$DAV_SERVER: the phone's edit is not on the server: $(get_item "${DAV_CONTACTS_URL}ann-lee.vcf")"
+  get_item "${DAV_CONTACTS_URL}ann-lee.vcf" | grep -q '^PHOTO;' ||
+    fail "$DAV_SERVER: the photo was lost on the way through the phone"
+  check "khard after the phone's edit" "$(khard_list)" "Beta Ltd | Ann Lee | ann@acme.test | WORK=+1 555 0100"
+
+  phone_edit call-acme 's/^SUMMARY:.*/SUMMARY:send the offer/'
+  get_item "${DAV_EVENTS_URL}call-acme.ics" | grep -q $'^SUMMARY:send the offer\r$' ||
+    fail "$DAV_SERVER: the phone's event edit is not on the server"
+  check "khal after the phone's edit" "$(khal_list)" "2026-03-10 send the offer"
+
+  phone_add bob.vcf "$(make_card bob Bob 'Bob & Co' bob@co.test)"
+  check "hrefs after the phone's add" "$(list_hrefs "$DAV_CONTACTS_URL" | awk '{ print $1 }')" \
+    "$(printf '%s\n' "${DAV_CONTACTS_URL#$DAV_URL}ann-lee.vcf" "${DAV_CONTACTS_URL#$DAV_URL}bob.vcf")"
+  phone_delete ann-lee
+  check "hrefs after the phone's delete" "$(list_hrefs "$DAV_CONTACTS_URL" | awk '{ print $1 }')" \
+    "${DAV_CONTACTS_URL#$DAV_URL}bob.vcf"
+
+  delete_item "${DAV_CONTACTS_URL}bob.vcf"
+  vdir_sync
+  check "khard after the server's delete" "$(khard_list)" ""
+}
+
+# The members of the address book that changed since a sync token, as "NAME STATUS", sorted.
+changes_since() {
+  dav_curl -X REPORT -H 'Depth: 1' -H 'Content-Type: application/xml' --data-binary \
+    "<?xml version=\"1.0\"?><D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>$1</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>" \
+    "$DAV_CONTACTS_URL" | python3 -c '
+import sys, xml.etree.ElementTree as E
+for r in E.parse(sys.stdin).getroot().iter("{DAV:}response"):
+    status = r.findtext("{DAV:}status") or r.findtext("{DAV:}propstat/{DAV:}status")
+    print(r.findtext("{DAV:}href").rsplit("/", 1)[1], status.split()[1])' | sort
+}
+
+# The behaviours of the table at the top, for the server running.
+server_behaviours() {
+  local server=$DAV_SERVER card etag token changes wrong_password sent sent_back unknown_token updated made_and_deleted http
+  case $server in
+    radicale) wrong_password=401 sent_back=no unknown_token=403 updated=201 made_and_deleted="gus.vcf 404" http=1 ;;
+    xandikos) wrong_password=207 sent_back=yes unknown_token=500 updated=204 made_and_deleted="" http=1.1 ;;
+  esac
+  card=$(make_card cy Cy 'Cy Inc' cy@inc.test)
+  etag=$(put_card cy "$card")
+  [ -n "$etag" ] || fail "$server: no ETag on PUT"
+  sent=no
+  [ "$(get_item "${DAV_CONTACTS_URL}cy.vcf")" != "$card" ] || sent=yes
+  check "the bytes PUT sent back by GET" "$sent" "$sent_back"
+
+  token=$(sync_token "$DAV_CONTACTS_URL")
+  put_card dee "$(make_card dee Dee 'Dee plc')" >/dev/null
+  put_card gus "$(make_card gus Gus 'Gus BV')" >/dev/null
+  delete_item "${DAV_CONTACTS_URL}cy.vcf"
+  delete_item "${DAV_CONTACTS_URL}gus.vcf"
+  check "changes since the token" "$(changes_since "$token")" \
+    "$(printf 'cy.vcf 404\ndee.vcf 200\n%s' "$made_and_deleted")"
+  check "a token the server does not know" "$(dav_curl -o /dev/null -w '%{http_code}' -X REPORT \
+    -H 'Depth: 1' -H 'Content-Type: application/xml' --data-binary \
+    "<?xml version=\"1.0\"?><D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>${token}0</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>" \
+    "$DAV_CONTACTS_URL")" $unknown_token
+
+  etag=$(etag_of "${DAV_CONTACTS_URL}dee.vcf")
+  check "PUT with another ETag" "$(put_item "${DAV_CONTACTS_URL}dee.vcf" \
+    "$(make_card dee Dee 'Dee AG')" '"another"')" 412
+  check "PUT with its own ETag" "$(put_item "${DAV_CONTACTS_URL}dee.vcf" \
+    "$(make_card dee Dee 'Dee Ltd')" "$etag")" "$updated"
+  check "PUT If-None-Match over an item" "$(dav_curl -o /dev/null -w '%{http_code}' -X PUT \
+    -H 'If-None-Match: *' -H 'Content-Type: text/vcard' --data-binary "$(make_card dee Dee 'Dee AG')" \
+    "${DAV_CONTACTS_URL}dee.vcf")" 412
+  check "DELETE with another ETag" "$(dav_curl -o /dev/null -w '%{http_code}' -X DELETE \
+    -H 'If-Match: "another"' "${DAV_CONTACTS_URL}dee.vcf")" 412
+  check "a wrong password" "$(curl -s -o /dev/null -w '%{http_code}' -u "$DAV_USER:wrong" \
+    -X PROPFIND -H 'Depth: 0' -H 'Content-Type: application/xml' "$DAV_CONTACTS_URL")" $wrong_password
+  write_netrc wrong
+  check "a netrc with a wrong password" "$(status_of "$DAV_CONTACTS_URL")" $wrong_password
+  write_netrc
+  check "HTTP version" "$(dav_curl -o /dev/null -w '%{http_version}' "${DAV_CONTACTS_URL}dee.vcf")" "$http"
+  delete_item "${DAV_CONTACTS_URL}dee.vcf"
+}
+
+# Each mode of the fault proxy spoils the second of three requests: a PROPFIND, a PUT of a new
+# card, a PROPFIND. The columns: what curl saw of the PUT (its status, and curl's exit code when
+# there was no answer: 28 timed out, 52 empty reply), and whether the card reached the server.
+proxy_modes=(
+  # mode       the PUT    on the server
+  "count       201        yes"
+  "412         412        no"
+  "500         500        no"
+  "hang        000_28     no"
+  "close       000_52     no"
+  "hang-after  000_28     yes"
+  "close-after 000_52     yes"
+)
+
+check_proxy_modes() {
+  local row mode put on_server got held
+  for row in "${proxy_modes[@]}"; do
+    read -r mode put on_server <<<"$row"
+    start_fault_proxy "$DAV_URL" "$mode" 2
+    check "$mode: request 1" "$(status_of "$PROXY_CONTACTS_URL")" 207
+    # A short timeout, as the hang modes never answer: the client's own timeout is what fires.
+    got=$(dav_curl -o /dev/null -w '%{http_code}' -m 5 -X PUT -H 'Content-Type: text/vcard' \
+      --data-binary "$(make_card eve Eve 'Eve GmbH')" "${PROXY_CONTACTS_URL}eve.vcf" 2>/dev/null) ||
+      got="${got}_$?"
+    check "$mode: the PUT" "$got" "$put"
+    check "$mode: request 3" "$(status_of "$PROXY_CONTACTS_URL")" 207
+    check "$mode: requests seen" "$(proxy_count)" 3
+    check "$mode: the requests' log" "$(awk '{ print $1, $2 }' "$PROXY_REQUESTS" | paste -sd ' ')" \
+      "1 PROPFIND 2 PUT 3 PROPFIND"
+    held=no
+    list_hrefs "$DAV_CONTACTS_URL" | grep -q '/eve\.vcf ' && held=yes
+    check "$mode: the card on the server" "$held" "$on_server"
+    [ "$held" = no ] || delete_item "${DAV_CONTACTS_URL}eve.vcf"
+    stop_proxy
+    ! kill -0 "$PROXY_PID" 2>/dev/null || fail "$mode: the proxy outlived stop_proxy"
+  done
+
+  # Requests are counted, not connections: the second request of one kept-alive connection is
+  # the one spoiled.
+  start_fault_proxy "$DAV_URL" 500 2
+  check "two requests on one connection" "$(dav_curl -w '%{http_code} %{num_connects}\n' -o /dev/null \
+    -o /dev/null -X PROPFIND -H 'Depth: 0' -H 'Content-Type: application/xml' \
+    "$PROXY_CONTACTS_URL" "$PROXY_CONTACTS_URL" | paste -sd ' ')" "207 1 500 0"
+
+  # The moment to kill a client in the middle of request N.
+  start_fault_proxy "$DAV_URL" hang-after 1
+  # curl itself, not a function, so that $! is the client's pid and not a subshell's.
+  curl -sS --netrc-file "$NETRC" -o /dev/null -m 300 -X PUT -H 'Content-Type: text/vcard' \
+    --data-binary "$(make_card fay Fay 'Fay SA')" "${PROXY_CONTACTS_URL}fay.vcf" 2>/dev/null &
+  local client=$!
+  wait_for_request 1
+  kill -KILL "$client"
+  wait "$client" 2>/dev/null || true
+  poll 600 eval 'list_hrefs "$DAV_CONTACTS_URL" | grep -q "/fay\.vcf "' ||
+    fail "hang-after: the PUT never reached the server"
+}
+
+for server in radicale xandikos; do
+  "start_$server"
+  check_account
+  check_round_trip
+  server_behaviours
+  check_proxy_modes
+
+  pids=("${sync_pids[@]}")
+  port=${DAV_URL##*:}
+  stop_servers
+  for pid in "${pids[@]}"; do
+    ! kill -0 "$pid" 2>/dev/null || fail "$server: process $pid outlived stop_servers"
+  done
+  status=0
+  curl -s -o /dev/null -m 10 "http://127.0.0.1:$port/" || status=$?
+  check "the server's port after stop_servers (curl's exit code)" "$status" 7
+done
+echo "sync harness: ok"

@@ -2,7 +2,7 @@
 # The sync tests' harness, checked on each server before any sync test leans on it: the server
 # started with its account and collections, a card and an event read back through the phone
 # (vdirsyncer, khard, khal), a change made on the phone seen on the server, every mode of the
-# fault proxy, and every process ended by its pid.
+# fault proxy, and every process ended by its pid, also when the test's shell is killed.
 #
 # What the servers of Debian 12 showed (Radicale 3.1.8, Xandikos 0.2.8); server_behaviours below
 # holds each of them to it, so that a server upgrade that changes one is caught here and not as
@@ -77,6 +77,14 @@ check_round_trip() {
     fail "$DAV_SERVER: the phone's event edit is not on the server"
   check "khal after the phone's edit" "$(khal_list)" "2026-03-10 send the offer"
 
+  put_event offer-acme "$(make_todo offer-acme 20260311 'send the offer' ACME)" >/dev/null
+  vdir_sync
+  check "the to-do on the phone" "$(phone_todos)" "2026-03-11 | send the offer | "
+  phone_edit offer-acme '/^SUMMARY:/a STATUS:COMPLETED'
+  get_item "${DAV_EVENTS_URL}offer-acme.ics" | grep -q $'^STATUS:COMPLETED\r$' ||
+    fail "$DAV_SERVER: the to-do completed on the phone is not completed on the server"
+  check "khal beside the to-do" "$(khal_list)" "2026-03-10 send the offer"
+
   phone_add bob.vcf "$(make_card bob Bob 'Bob & Co' bob@co.test)"
   check "hrefs after the phone's add" "$(list_hrefs "$DAV_CONTACTS_URL" | awk '{ print $1 }')" \
     "$(printf '%s\n' "${DAV_CONTACTS_URL#$DAV_URL}ann-lee.vcf" "${DAV_CONTACTS_URL#$DAV_URL}bob.vcf")"
@@ -93,7 +101,7 @@ check_round_trip() {
 changes_since() {
   dav_curl -X REPORT -H 'Depth: 1' -H 'Content-Type: application/xml' --data-binary \
     "<?xml version=\"1.0\"?><D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>$1</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>" \
-    "$DAV_CONTACTS_URL" | python3 -c '
+    "$DAV_CONTACTS_URL" | "$sync_python" -c '
 import sys, xml.etree.ElementTree as E
 for r in E.parse(sys.stdin).getroot().iter("{DAV:}response"):
     status = r.findtext("{DAV:}status") or r.findtext("{DAV:}propstat/{DAV:}status")
@@ -189,12 +197,28 @@ check_proxy_modes() {
     -o /dev/null -X PROPFIND -H 'Depth: 0' -H 'Content-Type: application/xml' \
     "$PROXY_CONTACTS_URL" "$PROXY_CONTACTS_URL" | paste -sd ' ')" "207 1 500 0"
 
+  # Another fault for the running proxy, counted from the next request, at the same URL.
+  check "before the new fault" "$(status_of "$PROXY_CONTACTS_URL")" 207
+  proxy_fault 412 2
+  check "the new fault's requests" "$(status_of "$PROXY_CONTACTS_URL") $(status_of "$PROXY_CONTACTS_URL") $(status_of "$PROXY_CONTACTS_URL")" \
+    "207 412 207"
+  stop_proxy
+
+  # A client that ends before the request waited for.
+  start_fault_proxy "$DAV_URL" count 0
+  curl -sS --netrc-file "$NETRC" -o /dev/null -m 120 "$PROXY_CONTACTS_URL" &
+  local client=$!
+  if wait_for_request 2 "$client"; then fail "wait_for_request: request 2 of a client that made one"; fi
+  check "requests of the client that ended" "$(proxy_count)" 1
+  wait "$client" || true
+  stop_proxy
+
   # The moment to kill a client in the middle of request N.
   start_fault_proxy "$DAV_URL" hang-after 1
   # curl itself, not a function, so that $! is the client's pid and not a subshell's.
   curl -sS --netrc-file "$NETRC" -o /dev/null -m 300 -X PUT -H 'Content-Type: text/vcard' \
     --data-binary "$(make_card fay Fay 'Fay SA')" "${PROXY_CONTACTS_URL}fay.vcf" 2>/dev/null &
-  local client=$!
+  client=$!
   wait_for_request 1
   kill -KILL "$client"
   wait "$client" 2>/dev/null || true
@@ -219,4 +243,18 @@ for server in radicale xandikos; do
   curl -s -o /dev/null -m 10 "http://127.0.0.1:$port/" || status=$?
   check "the server's port after stop_servers (curl's exit code)" "$status" 7
 done
+# A test shell killed where no trap runs takes its server and proxy with it.
+bash -c 'source "$1/lib.sh"; start_radicale; start_fault_proxy "$DAV_URL" count 0
+  printf "%s %s %s\n" "$work" "$DAV_PID" "$PROXY_PID" >"$2.new"; mv "$2.new" "$2"; exec sleep 300' \
+  killed "$sync_lib_dir" "$work/killed-test" &
+killed_test=$!
+poll 1200 test -s "$work/killed-test" || fail "the test to kill never started its server"
+read -r killed_work killed_server killed_proxy <"$work/killed-test"
+kill -KILL "$killed_test"
+{ wait "$killed_test" || true; } 2>/dev/null
+rm -rf "$killed_work"
+if ! poll 600 eval '! running "$killed_server" && ! running "$killed_proxy"'; then
+  kill -KILL "$killed_server" "$killed_proxy" 2>/dev/null || true
+  fail "the server or the proxy of a test killed with SIGKILL still ran"
+fi
 echo "sync harness: ok"

@@ -4,7 +4,9 @@
 #
 # A test script sources this file and gets `set -euo pipefail`, a private directory $work, and an
 # EXIT trap that ends every process started here, by its pid, and removes $work. A test that needs
-# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own.
+# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own. Each
+# server and proxy is also tied to the test's shell (tied.py): the kernel ends it should the
+# shell die where no trap runs (SIGKILL).
 # The start_ functions export variables, so call them directly, never inside $(...).
 #
 # Servers (one at a time; a second start_ ends the first):
@@ -38,21 +40,35 @@
 #     unanswered), hang-after / close-after (relayed, so the server made the change, then the
 #     answer withheld or the connection closed), count (N unused, nothing spoiled). Exports
 #     PROXY_URL (http://127.0.0.1:PORT), PROXY_CONTACTS_URL and PROXY_EVENTS_URL (the
-#     collections reached through it), PROXY_PID, PROXY_COUNT (a file holding the number of
-#     requests seen so far, updated as each one arrives, before it is relayed) and PROXY_REQUESTS
-#     (one line per request: number, method, path).
+#     collections reached through it), PROXY_PID, PROXY_STATE (its folder), PROXY_COUNT (a file
+#     holding the number of requests seen so far, updated as each one arrives, before it is
+#     relayed) and PROXY_REQUESTS (one line per request: number, method, path).
 #   stop_proxy            ends the last proxy started, by its pid (the server goes on)
 #   proxied URL           prints URL with $DAV_URL replaced by $PROXY_URL
 #   proxy_count           prints the number of requests the last proxy has seen
-#   wait_for_request N    waits until the last proxy has seen N requests: with hang or
-#                         hang-after at N, the moment to SIGKILL a client in the middle of it
-#                         (start the client itself in the background, not a shell function
-#                         that runs it, so that $! is the client's pid)
+#   proxy_fault MODE N    gives the running proxy another fault, at the Nth request from now
+#                         (count: none), keeping its URL, which a client may have stored
+#   wait_for_request N [PID]   waits until the last proxy has seen N requests and returns 0;
+#                         with PID, returns 1 as soon as that process ends without request N.
+#                         With hang or hang-after at N, the moment to SIGKILL a client in the
+#                         middle of request N; start the client itself in the background, not
+#                         a shell function that runs it, so that $! is the client's pid:
+#                           for n in $(seq 100); do
+#                             ...a change on each side...
+#                             before=$(proxy_count)
+#                             proxy_fault hang-after "$n"
+#                             "$QUILPORT_EXE" sync --contacts "$PROXY_CONTACTS_URL" ... &
+#                             wait_for_request $((before + n)) $! || break  # ended: all covered
+#                             kill -KILL $!; wait $! || true
+#                             ...the next run finishes; nothing lost or doubled...
+#                           done
 #
 # The server side, directly through curl with the account (each fails the test on an
 # unexpected status; HREF is a path such as /quill/contacts/a.vcf or a full URL):
+#   dav_curl ARGS...      curl with the account from $NETRC, -sS, a 120 s timeout
 #   make_card UID FN ORG [EMAIL]     prints a vCard 3.0 (CRLF lines)
 #   make_event UID YYYYMMDD SUMMARY [COMPANY]   prints a VCALENDAR with one all-day VEVENT
+#   make_todo UID YYYYMMDD SUMMARY [COMPANY]    the same with a VTODO due that day
 #   put_card UID TEXT     PUT to ${DAV_CONTACTS_URL}UID.vcf; prints the ETag the server gave
 #                         (an empty line when it gave none)
 #   put_event UID TEXT    the same into ${DAV_EVENTS_URL}UID.ics
@@ -75,7 +91,9 @@
 #   khard_list            prints one line per contact, sorted: ORG | FN | E-MAILS | PHONES, the
 #                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated
 #   khal_list [FROM [TO]] prints one line per event, sorted: YYYY-MM-DD SUMMARY; the range
-#                         defaults to 2000-01-01 .. 2039-12-31. VTODOs are not shown by khal.
+#                         defaults to 2000-01-01 .. 2039-12-31. khal shows no VTODOs:
+#   phone_todos           prints one line per VTODO of the vdir, read with python3-icalendar,
+#                         sorted: YYYY-MM-DD (its DUE, else DTSTART) | SUMMARY | STATUS
 #   phone_file UID        prints the path of the vdir file holding that UID
 #   phone_edit UID SED_SCRIPT   edits that file with sed (lines compared without their CR,
 #                         written back with CRLF) and syncs: a change made on the phone
@@ -83,10 +101,25 @@
 #                         PHONE_EVENTS) and syncs
 #   phone_delete UID      removes that file and syncs
 
+#
+# And the plumbing:
+#   fail MESSAGE          prints it and the server's last log lines, ends the test with status 1;
+#                         inside $(...) it ends only the subshell, but leaves a mark that makes
+#                         the test's exit status 1 all the same
+#   poll TRIES COMMAND... runs COMMAND every tenth of a second until it succeeds, at most TRIES
+#                         times; false when it never did
+#   running PID           true while that process runs (a zombie does not count)
+#   end_process PID       TERM, KILL after 10 seconds, reaped; for processes a test starts itself
+#   crlf                  a filter giving every line a CRLF ending
+#   sync_python           Debian's python3 (the one python3-icalendar is installed for), also
+#                         where another python3 comes first on PATH
+
 set -euo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 sync_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+sync_python=python3
+[ ! -x /usr/bin/python3 ] || sync_python=/usr/bin/python3
 work=$(mktemp -d /tmp/quillmar-sync-XXXXXX)
 sync_pids=()
 exit_commands=()
@@ -164,7 +197,7 @@ write_netrc
 
 # True once the process $1 holds the listening socket of port $2 and answers HTTP there.
 answering() {
-  python3 "$sync_lib_dir/ports.py" held "$1" "$2" &&
+  "$sync_python" "$sync_lib_dir/ports.py" held "$1" "$2" &&
     [ "$(curl -s -o /dev/null -m 10 -w '%{http_code}' "http://127.0.0.1:$2/")" != 000 ]
 }
 
@@ -179,7 +212,7 @@ start_on_free_port() {
   DAV_LOG=$work/$name-$servers_started.log
   mkdir -p "$DAV_STORE"
   for _ in 1 2 3 4 5; do
-    port=$(python3 "$sync_lib_dir/ports.py" free)
+    port=$("$sync_python" "$sync_lib_dir/ports.py" free)
     "$launch" "$port" "$DAV_STORE" "$DAV_LOG"
     sync_pids+=("$launched")
     for tries in $(seq 600); do
@@ -222,13 +255,14 @@ type = none
 [logging]
 level = warning
 EOF
-  radicale -C "$dir.config" >>"$log" 2>&1 </dev/null &
+  "$sync_python" "$sync_lib_dir/tied.py" radicale -C "$dir.config" >>"$log" 2>&1 </dev/null &
   launched=$!
 }
 
 launch_xandikos() {
   local port=$1 dir=$2 log=$3
-  xandikos -d "$dir" -l 127.0.0.1 -p "$port" --autocreate >>"$log" 2>&1 </dev/null &
+  "$sync_python" "$sync_lib_dir/tied.py" xandikos -d "$dir" -l 127.0.0.1 -p "$port" --autocreate \
+    >>"$log" 2>&1 </dev/null &
   launched=$!
 }
 
@@ -294,19 +328,24 @@ make_card() {
   } | crlf
 }
 
-make_event() {
-  local uid=$1 day=$2 summary=$3 company=${4:-}
-  local next
-  next=$(date -u -d "$day + 1 day" +%Y%m%d)
+# A VCALENDAR of one all-day component: make_component VEVENT|VTODO UID YYYYMMDD SUMMARY [COMPANY]
+make_component() {
+  local kind=$1 uid=$2 day=$3 summary=$4 company=${5:-}
   {
-    printf 'BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Quillmar tests//EN\nBEGIN:VEVENT\n'
-    printf 'UID:%s\nDTSTAMP:20260101T000000Z\nDTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s\n' \
-      "$uid" "$day" "$next"
+    printf 'BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Quillmar tests//EN\nBEGIN:%s\n' "$kind"
+    printf 'UID:%s\nDTSTAMP:20260101T000000Z\n' "$uid"
+    if [ "$kind" = VEVENT ]; then
+      printf 'DTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s\n' "$day" "$(date -u -d "$day + 1 day" +%Y%m%d)"
+    else
+      printf 'DUE;VALUE=DATE:%s\n' "$day"
+    fi
     printf 'SUMMARY:%s\n' "$summary"
     [ -z "$company" ] || printf 'X-QUILLMAR-COMPANY:%s\n' "$company"
-    printf 'END:VEVENT\nEND:VCALENDAR\n'
+    printf 'END:%s\nEND:VCALENDAR\n' "$kind"
   } | crlf
 }
+make_event() { make_component VEVENT "$@"; }
+make_todo() { make_component VTODO "$@"; }
 
 # Writes text to a file with its last line ended: $(make_card ...) has lost the newline that
 # ended it, and kept the CR before it.
@@ -347,7 +386,7 @@ propfind_etags() {
   dav_request "$work/propfind.out" 207 -X PROPFIND -H "Depth: $2" \
     -H 'Content-Type: application/xml; charset=utf-8' --data-binary '<?xml version="1.0"?>
 <D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>' "$(url_of "$1")" >/dev/null
-  python3 "$sync_lib_dir/dav_xml.py" etags <"$work/propfind.out"
+  "$sync_python" "$sync_lib_dir/dav_xml.py" etags <"$work/propfind.out"
 }
 
 etag_of() { propfind_etags "$1" 0 | awk 'NR == 1 { print $2 }'; }
@@ -365,7 +404,7 @@ sync_token() {
     -H 'Content-Type: application/xml; charset=utf-8' --data-binary '<?xml version="1.0"?>
 <D:sync-collection xmlns:D="DAV:"><D:sync-token/><D:sync-level>1</D:sync-level>
 <D:prop><D:getetag/></D:prop></D:sync-collection>' "$(url_of "$1")" >/dev/null
-  python3 "$sync_lib_dir/dav_xml.py" sync-token <"$work/report.out"
+  "$sync_python" "$sync_lib_dir/dav_xml.py" sync-token <"$work/report.out"
 }
 
 # --- the fault proxy ---------------------------------------------------------------------------
@@ -376,13 +415,14 @@ start_fault_proxy() {
   proxies_started=$((proxies_started + 1))
   state=$work/proxy-$proxies_started
   mkdir -p "$state"
-  python3 "$sync_lib_dir/fault_proxy.py" "$upstream" "$mode" "$target" "$state" \
-    >"$state/log" 2>&1 </dev/null &
+  "$sync_python" "$sync_lib_dir/tied.py" "$sync_python" "$sync_lib_dir/fault_proxy.py" \
+    "$upstream" "$mode" "$target" "$state" >"$state/log" 2>&1 </dev/null &
   PROXY_PID=$!
   sync_pids+=("$PROXY_PID")
   poll 600 test -s "$state/port" ||
     fail "the fault proxy did not start: $(cat "$state/log")"
   PROXY_URL=http://127.0.0.1:$(cat "$state/port")
+  PROXY_STATE=$state
   PROXY_COUNT=$state/count
   PROXY_REQUESTS=$state/requests
   PROXY_CONTACTS_URL=$(proxied "${DAV_CONTACTS_URL:-}")
@@ -399,15 +439,28 @@ stop_proxy() {
 
 proxied() { printf '%s\n' "${1/#$DAV_URL/$PROXY_URL}"; }
 proxy_count() { cat "$PROXY_COUNT"; }
+
+proxy_fault() {
+  local mode=$1 target=0
+  [ "$mode" = count ] || target=$(($(proxy_count) + $2))
+  printf '%s %d\n' "$mode" "$target" >"$PROXY_STATE/fault.new"
+  mv "$PROXY_STATE/fault.new" "$PROXY_STATE/fault"
+}
+
+# True once the proxy has seen request $1; with a pid $2, false as soon as that process has
+# ended without making it.
+seen_request() { [ "$(proxy_count)" -ge "$1" ]; }
 wait_for_request() {
-  poll 1200 eval '[ "$(cat "$PROXY_COUNT")" -ge '"$1"' ]' ||
-    fail "the proxy never saw request $1 (saw: $(cat "$PROXY_REQUESTS"))"
+  local request=$1 pid=${2:-}
+  poll 1200 eval 'seen_request '"$request"' || { [ -n "'"$pid"'" ] && ! running "'"$pid"'"; }' ||
+    fail "the proxy never saw request $request (saw: $(cat "$PROXY_REQUESTS"))"
+  seen_request "$request"
 }
 
 # --- the phone: vdirsyncer, khard, khal --------------------------------------------------------
 
 # vdirsyncer's config takes JSON strings; python quotes them for us.
-json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
+json_string() { "$sync_python" -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
 
 # One pair of vdirsyncer's config: NAME, the vdir folder, its files' extension, the server
 # storage's type and its collection URL. `collections = null` syncs the URL itself, no discovery
@@ -508,7 +561,7 @@ khard_list() {
     ! { [ "$status" = 1 ] && [ ! -s "$PHONE_DIR/khard.out" ] && [ ! -s "$PHONE_DIR/khard.err" ]; }; then
     fail "khard list: status $status: $(cat "$PHONE_DIR/khard.err")"
   fi
-  python3 -c '
+  "$sync_python" -c '
 import ast, sys
 def values(field):
     if not field:
@@ -528,6 +581,19 @@ khal_list() {
   khal -c "$PHONE_DIR/khal.conf" list --once --day-format '' \
     --format '{start-date} {title}' "${1:-2000-01-01}" "${2:-2039-12-31}" 2>"$PHONE_DIR/khal.err" |
     sed '/^$/d' | sort || fail "khal list: $(cat "$PHONE_DIR/khal.err")"
+}
+
+phone_todos() {
+  "$sync_python" -c '
+import glob, sys, icalendar
+for name in glob.glob(sys.argv[1] + "/*.ics"):
+    with open(name, "rb") as f:
+        calendar = icalendar.Calendar.from_ical(f.read())
+    for todo in calendar.walk("VTODO"):
+        day = todo.get("DUE") or todo.get("DTSTART")
+        day = day.dt.strftime("%Y-%m-%d") if day else ""
+        print(" | ".join([day, str(todo.get("SUMMARY", "")), str(todo.get("STATUS", ""))]))
+' "$PHONE_EVENTS" | sort
 }
 
 phone_file() {

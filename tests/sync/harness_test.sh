@@ -226,8 +226,26 @@ check_proxy_modes() {
     fail "hang-after: the PUT never reached the server"
 }
 
+# A port that another program holds, and answers HTTP on, is the first one each server is
+# offered: the server cannot bind it and another port is taken, never the other program's.
+"$sync_python" -u -m http.server --bind 127.0.0.1 0 >"$work/squatter.log" 2>&1 </dev/null &
+squatter=$!
+at_exit end_process "$squatter"
+poll 600 grep -q ' port [0-9]' "$work/squatter.log" || fail "the port's squatter did not start"
+taken=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/squatter.log" | head -n 1)
+free_port() {
+  if [ ! -e "$work/$server-offered-taken" ]; then
+    : >"$work/$server-offered-taken"
+    echo "$taken"
+  else
+    "$sync_python" "$sync_lib_dir/ports.py" free
+  fi
+}
+
 for server in radicale xandikos; do
   "start_$server"
+  [ -e "$work/$server-offered-taken" ] || fail "$server: never offered the taken port"
+  [ "${DAV_URL##*:}" != "$taken" ] || fail "$server: took the port another program holds"
   check_account
   check_round_trip
   server_behaviours

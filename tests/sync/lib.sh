@@ -9,7 +9,7 @@
 # shell die where no trap runs (SIGKILL).
 # The start_ functions export variables, so call them directly, never inside $(...).
 #
-# Servers (one at a time; a second start_ ends the first):
+# Servers (one at a time; a second start_ ends the first, and every proxy):
 #   start_radicale        Radicale with htpasswd (plain) authentication
 #   start_xandikos        Xandikos, which has no authentication at all: it ignores the
 #                         credentials a client sends, and DAV_AUTH says so
@@ -201,6 +201,8 @@ answering() {
     [ "$(curl -s -o /dev/null -m 10 -w '%{http_code}' "http://127.0.0.1:$2/")" != 000 ]
 }
 
+free_port() { "$sync_python" "$sync_lib_dir/ports.py" free; }
+
 # Starts a server with `launch PORT DIR LOG` (a function that runs it in the background and sets
 # `launched` to its pid) on a free port, and waits until it answers there. A port taken by
 # someone else between the choice and the bind makes the server exit: then another port.
@@ -212,12 +214,12 @@ start_on_free_port() {
   DAV_LOG=$work/$name-$servers_started.log
   mkdir -p "$DAV_STORE"
   for _ in 1 2 3 4 5; do
-    port=$("$sync_python" "$sync_lib_dir/ports.py" free)
+    port=$(free_port)
     "$launch" "$port" "$DAV_STORE" "$DAV_LOG"
     sync_pids+=("$launched")
     for tries in $(seq 600); do
       answering "$launched" "$port" && break
-      kill -0 "$launched" 2>/dev/null || break
+      running "$launched" || break
       sleep 0.1
     done
     if answering "$launched" "$port"; then
@@ -228,7 +230,7 @@ start_on_free_port() {
       export PHONE_DIR PHONE_CONTACTS PHONE_EVENTS
       return 0
     fi
-    kill -0 "$launched" 2>/dev/null && fail "$name did not answer on port $port within a minute"
+    ! running "$launched" || fail "$name did not answer on port $port within a minute"
     stop_servers
   done
   fail "$name could not get a free port in five tries"

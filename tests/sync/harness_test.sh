@@ -108,6 +108,22 @@ for r in E.parse(sys.stdin).getroot().iter("{DAV:}response"):
     print(r.findtext("{DAV:}href").rsplit("/", 1)[1], status.split()[1])' | sort
 }
 
+# Three cards at once; the address book is empty before.
+check_fill() {
+  local uid
+  mkdir -p "$work/fill-$DAV_SERVER"
+  for uid in hal ida jon; do
+    make_card "$uid" "${uid^}" "${uid^} Ltd" >"$work/fill-$DAV_SERVER/$uid.vcf"
+  done
+  fill_contacts "$work/fill-$DAV_SERVER"
+  check "hrefs after fill_contacts" "$(list_hrefs "$DAV_CONTACTS_URL" | awk '{ print $1 }' | paste -sd ' ')" \
+    "$(printf "${DAV_CONTACTS_URL#$DAV_URL}%s.vcf " hal ida jon | sed 's/ $//')"
+  vdir_sync
+  check "khard after fill_contacts" "$(khard_list | paste -sd ' ')" \
+    "Hal Ltd | Hal |  |  Ida Ltd | Ida |  |  Jon Ltd | Jon |  | "
+  for uid in hal ida jon; do delete_item "${DAV_CONTACTS_URL}$uid.vcf"; done
+}
+
 # The behaviours of the table at the top, for the server running.
 server_behaviours() {
   local server=$DAV_SERVER card etag token changes wrong_password sent sent_back unknown_token updated made_and_deleted http
@@ -248,6 +264,7 @@ for server in radicale xandikos; do
   [ "${DAV_URL##*:}" != "$taken" ] || fail "$server: took the port another program holds"
   check_account
   check_round_trip
+  check_fill
   server_behaviours
   check_proxy_modes
 

@@ -78,6 +78,13 @@
 #   etag_of HREF          prints the item's ETag from a PROPFIND (with its quotes)
 #   delete_item HREF      DELETE (204/200)
 #   list_hrefs URL        prints "HREF ETAG" for each member of the collection, sorted
+#   fill_contacts DIR     puts every DIR/*.vcf (one card each, named UID.vcf) into the address
+#                         book, fast: on Radicale one PUT of the whole collection, which
+#                         replaces whatever it held (each item then named UID.vcf); elsewhere
+#                         one PUT per card from a single curl process. For benchmarks: Radicale
+#                         takes the whole collection of 10,000 cards in half a minute, while
+#                         one PUT per card slows down as the collection grows (the first 540
+#                         of a thousand took nine minutes on a loaded machine)
 #   sync_token URL        prints the collection's sync token from an RFC 6578 sync-collection
 #                         REPORT, or fails when the server answers it with anything but 207
 #
@@ -89,7 +96,8 @@
 #                         (an item changed on both sides since the last vdir_sync) included
 #   PHONE_CONTACTS, PHONE_EVENTS   the vdir folders (one .vcf / .ics file per item)
 #   khard_list            prints one line per contact, sorted: ORG | FN | E-MAILS | PHONES, the
-#                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated
+#                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated;
+#                         an empty field stays, so every line has its four ("Hal Ltd | Hal |  | ")
 #   khal_list [FROM [TO]] prints one line per event, sorted: YYYY-MM-DD SUMMARY; the range
 #                         defaults to 2000-01-01 .. 2039-12-31. khal shows no VTODOs:
 #   phone_todos           prints one line per VTODO of the vdir, read with python3-icalendar,
@@ -407,6 +415,28 @@ sync_token() {
 <D:sync-collection xmlns:D="DAV:"><D:sync-token/><D:sync-level>1</D:sync-level>
 <D:prop><D:getetag/></D:prop></D:sync-collection>' "$(url_of "$1")" >/dev/null
   "$sync_python" "$sync_lib_dir/dav_xml.py" sync-token <"$work/report.out"
+}
+
+fill_contacts() {
+  local dir=$1 card
+  if [ "$DAV_SERVER" = radicale ]; then
+    cat "$dir"/*.vcf >"$work/fill.vcf"
+    dav_request "$work/fill.out" '200 201 204' -X PUT -H 'Content-Type: text/vcard; charset=utf-8' \
+      --data-binary @"$work/fill.vcf" "$DAV_CONTACTS_URL" >/dev/null
+    return
+  fi
+  # curl's config: each URL a section of its own ("next"), as a header given once would be sent
+  # with every later request too.
+  for card in "$dir"/*.vcf; do
+    printf 'next\n'
+    printf '%s = "%s"\n' netrc-file "$NETRC" max-time 120 upload-file "$card" \
+      url "$DAV_CONTACTS_URL${card##*/}" header 'Content-Type: text/vcard; charset=utf-8' \
+      output /dev/null write-out '%{http_code}\n'
+    printf 'silent\nshow-error\n'
+  done | sed 1d >"$work/fill.curl"
+  curl -K "$work/fill.curl" >"$work/fill.status" || fail "fill_contacts: curl: status $?"
+  ! grep -qv '^20[014]$' "$work/fill.status" ||
+    fail "fill_contacts: statuses $(sort "$work/fill.status" | uniq -c | paste -sd ' ')"
 }
 
 # --- the fault proxy ---------------------------------------------------------------------------

@@ -27,6 +27,10 @@
 #   DELETE with an If-Match of another ETag        412                   412
 #   HTTP version of its answers                    1.0 (one request per  1.1 (keep-alive)
 #                                                  connection)
+#   answers "Expect: 100-continue" with 100        no: a client waits    yes
+#                                                  for its own timeout
+#                                                  (curl's: 1 s) on
+#                                                  every upload
 source "$(dirname "$0")/lib.sh"
 
 check() { [ "$2" = "$3" ] || fail "$DAV_SERVER: $1: got [$2], expected [$3]"; }
@@ -126,10 +130,10 @@ check_fill() {
 
 # The behaviours of the table at the top, for the server running.
 server_behaviours() {
-  local server=$DAV_SERVER card etag token changes wrong_password sent sent_back unknown_token updated made_and_deleted http
+  local server=$DAV_SERVER card etag token changes wrong_password sent sent_back unknown_token updated made_and_deleted http continues
   case $server in
-    radicale) wrong_password=401 sent_back=no unknown_token=403 updated=201 made_and_deleted="gus.vcf 404" http=1 ;;
-    xandikos) wrong_password=207 sent_back=yes unknown_token=500 updated=204 made_and_deleted="" http=1.1 ;;
+    radicale) wrong_password=401 sent_back=no unknown_token=403 updated=201 made_and_deleted="gus.vcf 404" http=1 continues=no ;;
+    xandikos) wrong_password=207 sent_back=yes unknown_token=500 updated=204 made_and_deleted="" http=1.1 continues=yes ;;
   esac
   card=$(make_card cy Cy 'Cy Inc' cy@inc.test)
   etag=$(put_card cy "$card")
@@ -166,6 +170,13 @@ server_behaviours() {
   check "a netrc with a wrong password" "$(status_of "$DAV_CONTACTS_URL")" $wrong_password
   write_netrc
   check "HTTP version" "$(dav_curl -o /dev/null -w '%{http_version}' "${DAV_CONTACTS_URL}dee.vcf")" "$http"
+  # curl's dump of the headers holds the interim 100 answer when there was one.
+  make_card dee Dee 'Dee SE' >"$work/dee.vcf"
+  dav_curl -o /dev/null -D "$work/continue.headers" -T "$work/dee.vcf" -H 'Expect: 100-continue' \
+    -H 'Content-Type: text/vcard' "${DAV_CONTACTS_URL}dee.vcf"
+  sent=no
+  ! grep -q '^HTTP/[0-9.]* 100' "$work/continue.headers" || sent=yes
+  check "100 Continue" "$sent" "$continues"
   delete_item "${DAV_CONTACTS_URL}dee.vcf"
 }
 

@@ -79,12 +79,14 @@
 #   delete_item HREF      DELETE (204/200)
 #   list_hrefs URL        prints "HREF ETAG" for each member of the collection, sorted
 #   fill_contacts DIR     puts every DIR/*.vcf (one card each, named UID.vcf) into the address
-#                         book, fast: on Radicale one PUT of the whole collection, which
-#                         replaces whatever it held (each item then named UID.vcf); elsewhere
-#                         one PUT per card from a single curl process. For benchmarks: Radicale
-#                         takes the whole collection of 10,000 cards in half a minute, while
-#                         one PUT per card slows down as the collection grows (the first 540
-#                         of a thousand took nine minutes on a loaded machine)
+#                         book, fast, for benchmarks: on Radicale one PUT of the whole
+#                         collection, which replaces whatever it held (each item then named
+#                         UID.vcf; 10,000 cards in half a minute); elsewhere one PUT per card
+#                         from a single curl process.
+#   Radicale never answers "Expect: 100-continue" (its server speaks HTTP/1.0), so a client that
+#   sends it, as curl and libcurl do for an upload (-T, CURLOPT_UPLOAD), waits for its own
+#   timeout, curl's one second, on every PUT: send an empty "Expect:" header. The helpers here
+#   do.
 #   sync_token URL        prints the collection's sync token from an RFC 6578 sync-collection
 #                         REPORT, or fails when the server answers it with anything but 207
 #
@@ -430,7 +432,7 @@ fill_contacts() {
   for card in "$dir"/*.vcf; do
     printf 'next\n'
     printf '%s = "%s"\n' netrc-file "$NETRC" max-time 120 upload-file "$card" \
-      url "$DAV_CONTACTS_URL${card##*/}" header 'Content-Type: text/vcard; charset=utf-8' \
+      url "$DAV_CONTACTS_URL${card##*/}" header 'Content-Type: text/vcard; charset=utf-8' header 'Expect:' \
       output /dev/null write-out '%{http_code}\n'
     printf 'silent\nshow-error\n'
   done | sed 1d >"$work/fill.curl"

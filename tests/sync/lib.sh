@@ -33,7 +33,7 @@
 #   no_netrc              removes both netrc files
 #
 # The fault proxy (any number; each ended by stop_servers):
-#   start_fault_proxy UPSTREAM_URL MODE N
+#   start_fault_proxy UPSTREAM_URL MODE [N]
 #     relays every path unchanged to UPSTREAM_URL's host and port, except that request number N
 #     (from 1, over all connections) gets MODE: 412 or 500 (that answer, the server never sees
 #     the request), hang (never answered: the client's timeout fires), close (connection closed
@@ -101,7 +101,7 @@
 #                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated;
 #                         an empty field stays, so every line has its four ("Hal Ltd | Hal |  | ")
 #   khal_list [FROM [TO]] prints one line per event, sorted: YYYY-MM-DD SUMMARY; the range
-#                         defaults to 2000-01-01 .. 2039-12-31. khal shows no VTODOs:
+#                         defaults to 1900-01-01 .. 2099-12-31. khal shows no VTODOs:
 #   phone_todos           prints one line per VTODO of the vdir, read with python3-icalendar,
 #                         sorted: YYYY-MM-DD (its DUE, else DTSTART) | SUMMARY | STATUS
 #   phone_file UID        prints the path of the vdir file holding that UID
@@ -424,7 +424,7 @@ fill_contacts() {
   if [ "$DAV_SERVER" = radicale ]; then
     cat "$dir"/*.vcf >"$work/fill.vcf"
     dav_request "$work/fill.out" '200 201 204' -X PUT -H 'Content-Type: text/vcard; charset=utf-8' \
-      --data-binary @"$work/fill.vcf" "$DAV_CONTACTS_URL" >/dev/null
+      -H 'Expect:' --data-binary @"$work/fill.vcf" "$DAV_CONTACTS_URL" >/dev/null
     return
   fi
   # curl's config: each URL a section of its own ("next"), as a header given once would be sent
@@ -445,7 +445,7 @@ fill_contacts() {
 
 proxies_started=0
 start_fault_proxy() {
-  local upstream=$1 mode=$2 target=$3 state
+  local upstream=$1 mode=$2 target=${3:-0} state
   proxies_started=$((proxies_started + 1))
   state=$work/proxy-$proxies_started
   mkdir -p "$state"
@@ -461,7 +461,7 @@ start_fault_proxy() {
   PROXY_REQUESTS=$state/requests
   PROXY_CONTACTS_URL=$(proxied "${DAV_CONTACTS_URL:-}")
   PROXY_EVENTS_URL=$(proxied "${DAV_EVENTS_URL:-}")
-  export PROXY_PID PROXY_URL PROXY_COUNT PROXY_REQUESTS PROXY_CONTACTS_URL PROXY_EVENTS_URL
+  export PROXY_PID PROXY_URL PROXY_STATE PROXY_COUNT PROXY_REQUESTS PROXY_CONTACTS_URL PROXY_EVENTS_URL
 }
 
 stop_proxy() {
@@ -471,7 +471,7 @@ stop_proxy() {
   sync_pids=("${kept[@]}")
 }
 
-proxied() { printf '%s\n' "${1/#$DAV_URL/$PROXY_URL}"; }
+proxied() { printf '%s\n' "${1/#"$DAV_URL"/$PROXY_URL}"; }
 proxy_count() { cat "$PROXY_COUNT"; }
 
 proxy_fault() {
@@ -613,7 +613,7 @@ for line in sys.stdin:
 
 khal_list() {
   khal -c "$PHONE_DIR/khal.conf" list --once --day-format '' \
-    --format '{start-date} {title}' "${1:-2000-01-01}" "${2:-2039-12-31}" 2>"$PHONE_DIR/khal.err" |
+    --format '{start-date} {title}' "${1:-1900-01-01}" "${2:-2099-12-31}" 2>"$PHONE_DIR/khal.err" |
     sed '/^$/d' | sort || fail "khal list: $(cat "$PHONE_DIR/khal.err")"
 }
 

@@ -35,6 +35,10 @@ source "$(dirname "$0")/lib.sh"
 
 check() { [ "$2" = "$3" ] || fail "$DAV_SERVER: $1: got [$2], expected [$3]"; }
 
+# True when a line of the text $1 matches $2. The text is read whole: a `grep -q` at the end of a
+# pipe may stop reading early, and the writer's SIGPIPE then fails the pipe under pipefail.
+has_line() { grep -q -- "$2" <<<"$1"; }
+
 # A PROPFIND of the ETag of the collection at $1 (the server's, or the proxy's); prints the
 # status, or 000 and curl's exit code when there was no answer.
 status_of() {
@@ -70,14 +74,14 @@ check_round_trip() {
 
   phone_edit ann-lee 's/^ORG:.*/ORG:Beta Ltd/'
   [ "$(etag_of "${DAV_CONTACTS_URL}ann-lee.vcf")" != "$etag" ] || fail "$DAV_SERVER: ETag unchanged by the phone's edit"
-  get_item "${DAV_CONTACTS_URL}ann-lee.vcf" | grep -q $'^ORG:Beta Ltd\r$' ||
+  has_line "$(get_item "${DAV_CONTACTS_URL}ann-lee.vcf")" $'^ORG:Beta Ltd\r$' ||
     fail "$DAV_SERVER: the phone's edit is not on the server: $(get_item "${DAV_CONTACTS_URL}ann-lee.vcf")"
-  get_item "${DAV_CONTACTS_URL}ann-lee.vcf" | grep -q '^PHOTO;' ||
+  has_line "$(get_item "${DAV_CONTACTS_URL}ann-lee.vcf")" '^PHOTO;' ||
     fail "$DAV_SERVER: the photo was lost on the way through the phone"
   check "khard after the phone's edit" "$(khard_list)" "Beta Ltd | Ann Lee | ann@acme.test | WORK=+1 555 0100"
 
   phone_edit call-acme 's/^SUMMARY:.*/SUMMARY:send the offer/'
-  get_item "${DAV_EVENTS_URL}call-acme.ics" | grep -q $'^SUMMARY:send the offer\r$' ||
+  has_line "$(get_item "${DAV_EVENTS_URL}call-acme.ics")" $'^SUMMARY:send the offer\r$' ||
     fail "$DAV_SERVER: the phone's event edit is not on the server"
   check "khal after the phone's edit" "$(khal_list)" "2026-03-10 send the offer"
 
@@ -85,7 +89,7 @@ check_round_trip() {
   vdir_sync
   check "the to-do on the phone" "$(phone_todos)" "2026-03-11 | send the offer | "
   phone_edit offer-acme '/^SUMMARY:/a STATUS:COMPLETED'
-  get_item "${DAV_EVENTS_URL}offer-acme.ics" | grep -q $'^STATUS:COMPLETED\r$' ||
+  has_line "$(get_item "${DAV_EVENTS_URL}offer-acme.ics")" $'^STATUS:COMPLETED\r$' ||
     fail "$DAV_SERVER: the to-do completed on the phone is not completed on the server"
   check "khal beside the to-do" "$(khal_list)" "2026-03-10 send the offer"
 
@@ -210,7 +214,7 @@ check_proxy_modes() {
     check "$mode: the requests' log" "$(awk '{ print $1, $2 }' "$PROXY_REQUESTS" | paste -sd ' ')" \
       "1 PROPFIND 2 PUT 3 PROPFIND"
     held=no
-    list_hrefs "$DAV_CONTACTS_URL" | grep -q '/eve\.vcf ' && held=yes
+    ! has_line "$(list_hrefs "$DAV_CONTACTS_URL")" '/eve\.vcf ' || held=yes
     check "$mode: the card on the server" "$held" "$on_server"
     [ "$held" = no ] || delete_item "${DAV_CONTACTS_URL}eve.vcf"
     stop_proxy
@@ -249,7 +253,7 @@ check_proxy_modes() {
   wait_for_request 1
   kill -KILL "$client"
   wait "$client" 2>/dev/null || true
-  poll 600 eval 'list_hrefs "$DAV_CONTACTS_URL" | grep -q "/fay\.vcf "' ||
+  poll 600 eval 'has_line "$(list_hrefs "$DAV_CONTACTS_URL")" "/fay\.vcf "' ||
     fail "hang-after: the PUT never reached the server"
 }
 

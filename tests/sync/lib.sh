@@ -4,7 +4,8 @@
 #
 # A test script sources this file and gets `set -euo pipefail`, a private directory $work, and an
 # EXIT trap that ends every process started here, by its pid, and removes $work. A test that needs
-# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own. Each
+# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own. With
+# KEEP_WORK set in the environment, $work stays for a look after the test (its path printed). Each
 # server and proxy is also tied to the test's shell (tied.py): the kernel ends it should the
 # shell die where no trap runs (SIGKILL).
 # The start_ functions export variables, so call them directly, never inside $(...).
@@ -141,7 +142,11 @@ on_exit() {
   for command in "${exit_commands[@]}"; do eval "$command" || true; done
   stop_servers
   [ ! -e "$work/failed" ] || status=1
-  rm -rf "$work"
+  if [ -n "${KEEP_WORK:-}" ]; then
+    echo "KEEP_WORK: the test's files are in $work" >&2
+  else
+    rm -rf "$work"
+  fi
   exit "$status"
 }
 trap on_exit EXIT

@@ -199,13 +199,15 @@ proxy_modes=(
 )
 
 check_proxy_modes() {
-  local row mode put on_server got held
+  local row mode put on_server got held timeout
   for row in "${proxy_modes[@]}"; do
     read -r mode put on_server <<<"$row"
     start_fault_proxy "$DAV_URL" "$mode" 2
     check "$mode: request 1" "$(status_of "$PROXY_CONTACTS_URL")" 207
-    # A short timeout, as the hang modes never answer: the client's own timeout is what fires.
-    got=$(dav_curl -o /dev/null -w '%{http_code}' -m 5 -X PUT -H 'Content-Type: text/vcard' \
+    # The hang modes never answer: a short timeout, the client's own, is what ends the PUT.
+    timeout=120
+    case $mode in hang*) timeout=5 ;; esac
+    got=$(dav_curl -o /dev/null -w '%{http_code}' -m "$timeout" -X PUT -H 'Content-Type: text/vcard' \
       --data-binary "$(make_card eve Eve 'Eve GmbH')" "${PROXY_CONTACTS_URL}eve.vcf" 2>/dev/null) ||
       got="${got}_$?"
     check "$mode: the PUT" "$got" "$put"
@@ -213,8 +215,13 @@ check_proxy_modes() {
     check "$mode: requests seen" "$(proxy_count)" 3
     check "$mode: the requests' log" "$(awk '{ print $1, $2 }' "$PROXY_REQUESTS" | paste -sd ' ')" \
       "1 PROPFIND 2 PUT 3 PROPFIND"
+    # hang-after may still be relaying when the client gives up: a card to come is waited for.
     held=no
-    ! has_line "$(list_hrefs "$DAV_CONTACTS_URL")" '/eve\.vcf ' || held=yes
+    if [ "$on_server" = yes ]; then
+      ! poll 600 eval 'has_line "$(list_hrefs "$DAV_CONTACTS_URL")" "/eve\.vcf "' || held=yes
+    else
+      ! has_line "$(list_hrefs "$DAV_CONTACTS_URL")" '/eve\.vcf ' || held=yes
+    fi
     check "$mode: the card on the server" "$held" "$on_server"
     [ "$held" = no ] || delete_item "${DAV_CONTACTS_URL}eve.vcf"
     stop_proxy

@@ -24,7 +24,7 @@
 #     DAV_EVENTS_URL      the calendar collection, ending in /
 #     DAV_USER, DAV_PASSWORD   the account (the password is made per run, so a test can look
 #                         for it in output and files)
-#     DAV_PID             the server's pid; DAV_LOG its log file
+#     DAV_PID             the server's pid; DAV_LOG its log file; DAV_STORE its storage folder
 #     NETRC               $work/netrc, mode 0600, one line for 127.0.0.1 and one for localhost
 #     HOME                $work/home, holding a copy of that file as .netrc, so that curl
 #                         --netrc, libcurl's CURLOPT_NETRC and anything else reading ~/.netrc find
@@ -32,6 +32,8 @@
 #   write_netrc [PASSWORD]   rewrites both netrc files, with another password when given (for
 #                         a case of wrong credentials; Radicale then answers 401)
 #   no_netrc              removes both netrc files
+#   What each server showed of sync tokens, ETags, If-Match, authentication and Expect is in the
+#   table at the top of harness_test.sh, which holds them to it.
 #
 # The fault proxy (any number; each ended by stop_servers):
 #   start_fault_proxy UPSTREAM_URL MODE [N]
@@ -97,7 +99,8 @@
 #                         with --force-delete (a side emptied of all items empties the other);
 #                         fails the test with vdirsyncer's output when it fails, a conflict
 #                         (an item changed on both sides since the last vdir_sync) included
-#   PHONE_CONTACTS, PHONE_EVENTS   the vdir folders (one .vcf / .ics file per item)
+#   PHONE_DIR             $work/phone-N; PHONE_CONTACTS, PHONE_EVENTS in it: the vdir folders
+#                         (one .vcf / .ics file per item), made by the first vdir_sync
 #   khard_list            prints one line per contact, sorted: ORG | FN | E-MAILS | PHONES, the
 #                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated;
 #                         an empty field stays, so every line has its four ("Hal Ltd | Hal |  | ")
@@ -122,6 +125,8 @@
 #   running PID           true while that process runs (a zombie does not count)
 #   end_process PID       TERM, KILL after 10 seconds, reaped; for processes a test starts itself
 #   crlf                  a filter giving every line a CRLF ending
+#   free_port             prints a free port of 127.0.0.1; a test may redefine it (the harness
+#                         test offers a taken port first, to see the retry)
 #   sync_python           Debian's python3 (the one python3-icalendar is installed for), also
 #                         where another python3 comes first on PATH
 

@@ -18,7 +18,9 @@ never learns it did.
 
 In STATE_DIR: `port` (written once the proxy listens), `count` (the number of requests seen so
 far, replaced whole before each request is relayed, so a poll of it sees request N arrive while
-the proxy still holds it) and `requests` (one line per request: its number, method and path).
+the proxy still holds it), `requests` (one line per request: its number, method and path) and
+`fault` ("MODE N", N absolute), read as each request arrives: replacing it gives a running proxy
+another fault, and its URL stays the one a client has stored.
 """
 import http.client
 import http.server
@@ -44,23 +46,23 @@ def replace_file(path, text):
 class Proxy(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, upstream, mode, target, state_dir):
+    def __init__(self, upstream, state_dir):
         super().__init__(("127.0.0.1", 0), Relay)
         self.upstream = upstream
-        self.mode = mode
-        self.target = target
         self.state_dir = state_dir
         self.seen = 0
         self.lock = threading.Lock()
 
     def arrive(self, method, path):
-        """Numbers a request and records it before anything is relayed."""
+        """Numbers a request and records it before anything is relayed; returns what to do."""
         with self.lock:
             self.seen += 1
             replace_file(os.path.join(self.state_dir, "count"), "%d\n" % self.seen)
             with open(os.path.join(self.state_dir, "requests"), "a") as log:
                 log.write("%d %s %s\n" % (self.seen, method, path))
-            return self.seen
+            with open(os.path.join(self.state_dir, "fault")) as fault:
+                mode, target = fault.read().split()
+            return mode if int(target) == self.seen and mode != "count" else "relay"
 
 
 class Relay(http.server.BaseHTTPRequestHandler):
@@ -89,9 +91,8 @@ class Relay(http.server.BaseHTTPRequestHandler):
         return self.rfile.read(int(self.headers.get("Content-Length") or 0))
 
     def relay(self):
-        number = self.server.arrive(self.command, self.path)
+        mode = self.server.arrive(self.command, self.path)
         body = self.read_body()
-        mode = self.server.mode if number == self.server.target else "relay"
         if mode in ("412", "500"):
             self.send_response(int(mode))
             self.send_header("Content-Length", "0")
@@ -167,7 +168,8 @@ def main():
         sys.exit("fault_proxy.py: the server's URL must be http://HOST:PORT/...")
     target = int(sys.argv[3]) if sys.argv[2] != "count" else 0
     state_dir = sys.argv[4]
-    proxy = Proxy(upstream, sys.argv[2], target, state_dir)
+    proxy = Proxy(upstream, state_dir)
+    replace_file(os.path.join(state_dir, "fault"), "%s %d\n" % (sys.argv[2], target))
     replace_file(os.path.join(state_dir, "count"), "0\n")
     open(os.path.join(state_dir, "requests"), "w").close()
     replace_file(os.path.join(state_dir, "port"), "%d\n" % proxy.server_address[1])

@@ -4,10 +4,13 @@
 #
 # A test script sources this file and gets `set -euo pipefail`, a private directory $work, and an
 # EXIT trap that ends every process started here, by its pid, and removes $work. A test that needs
-# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own.
+# more done at exit adds it with `at_exit COMMAND...` instead of setting a trap of its own. With
+# KEEP_WORK set in the environment, $work stays for a look after the test (its path printed). Each
+# server and proxy is also tied to the test's shell (tied.py): the kernel ends it should the
+# shell die where no trap runs (SIGKILL).
 # The start_ functions export variables, so call them directly, never inside $(...).
 #
-# Servers (one at a time; a second start_ ends the first):
+# Servers (one at a time; a second start_ ends the first, and every proxy):
 #   start_radicale        Radicale with htpasswd (plain) authentication
 #   start_xandikos        Xandikos, which has no authentication at all: it ignores the
 #                         credentials a client sends, and DAV_AUTH says so
@@ -21,7 +24,7 @@
 #     DAV_EVENTS_URL      the calendar collection, ending in /
 #     DAV_USER, DAV_PASSWORD   the account (the password is made per run, so a test can look
 #                         for it in output and files)
-#     DAV_PID             the server's pid; DAV_LOG its log file
+#     DAV_PID             the server's pid; DAV_LOG its log file; DAV_STORE its storage folder
 #     NETRC               $work/netrc, mode 0600, one line for 127.0.0.1 and one for localhost
 #     HOME                $work/home, holding a copy of that file as .netrc, so that curl
 #                         --netrc, libcurl's CURLOPT_NETRC and anything else reading ~/.netrc find
@@ -29,27 +32,46 @@
 #   write_netrc [PASSWORD]   rewrites both netrc files, with another password when given (for
 #                         a case of wrong credentials; Radicale then answers 401)
 #   no_netrc              removes both netrc files
+#   What each server showed of sync tokens, ETags, If-Match, authentication and Expect is in the
+#   table at the top of harness_test.sh, which holds them to it.
 #
 # The fault proxy (any number; each ended by stop_servers):
-#   start_fault_proxy UPSTREAM_URL MODE N
+#   start_fault_proxy UPSTREAM_URL MODE [N]
 #     relays every path unchanged to UPSTREAM_URL's host and port, except that request number N
 #     (from 1, over all connections) gets MODE: 412 or 500 (that answer, the server never sees
 #     the request), hang (never answered: the client's timeout fires), close (connection closed
 #     unanswered), hang-after / close-after (relayed, so the server made the change, then the
 #     answer withheld or the connection closed), count (N unused, nothing spoiled). Exports
 #     PROXY_URL (http://127.0.0.1:PORT), PROXY_CONTACTS_URL and PROXY_EVENTS_URL (the
-#     collections reached through it), PROXY_PID, PROXY_COUNT (a file holding the number of
-#     requests seen so far, updated as each one arrives, before it is relayed) and PROXY_REQUESTS
-#     (one line per request: number, method, path).
+#     collections reached through it), PROXY_PID, PROXY_STATE (its folder), PROXY_COUNT (a file
+#     holding the number of requests seen so far, updated as each one arrives, before it is
+#     relayed) and PROXY_REQUESTS (one line per request: number, method, path).
+#   stop_proxy            ends the last proxy started, by its pid (the server goes on)
 #   proxied URL           prints URL with $DAV_URL replaced by $PROXY_URL
 #   proxy_count           prints the number of requests the last proxy has seen
-#   wait_for_request N    waits until the last proxy has seen N requests: with hang or
-#                         hang-after at N, the moment to SIGKILL a client in the middle of it
+#   proxy_fault MODE N    gives the running proxy another fault, at the Nth request from now
+#                         (count: none), keeping its URL, which a client may have stored
+#   wait_for_request N [PID]   waits until the last proxy has seen N requests and returns 0;
+#                         with PID, returns 1 as soon as that process ends without request N.
+#                         With hang or hang-after at N, the moment to SIGKILL a client in the
+#                         middle of request N; start the client itself in the background, not
+#                         a shell function that runs it, so that $! is the client's pid:
+#                           for n in $(seq 100); do
+#                             ...a change on each side...
+#                             before=$(proxy_count)
+#                             proxy_fault hang-after "$n"
+#                             "$QUILPORT_EXE" sync --contacts "$PROXY_CONTACTS_URL" ... &
+#                             wait_for_request $((before + n)) $! || break  # ended: all covered
+#                             kill -KILL $!; wait $! || true
+#                             ...the next run finishes; nothing lost or doubled...
+#                           done
 #
 # The server side, directly through curl with the account (each fails the test on an
 # unexpected status; HREF is a path such as /quill/contacts/a.vcf or a full URL):
+#   dav_curl ARGS...      curl with the account from $NETRC, -sS, a 120 s timeout
 #   make_card UID FN ORG [EMAIL]     prints a vCard 3.0 (CRLF lines)
 #   make_event UID YYYYMMDD SUMMARY [COMPANY]   prints a VCALENDAR with one all-day VEVENT
+#   make_todo UID YYYYMMDD SUMMARY [COMPANY]    the same with a VTODO due that day
 #   put_card UID TEXT     PUT to ${DAV_CONTACTS_URL}UID.vcf; prints the ETag the server gave
 #                         (an empty line when it gave none)
 #   put_event UID TEXT    the same into ${DAV_EVENTS_URL}UID.ics
@@ -59,18 +81,33 @@
 #   etag_of HREF          prints the item's ETag from a PROPFIND (with its quotes)
 #   delete_item HREF      DELETE (204/200)
 #   list_hrefs URL        prints "HREF ETAG" for each member of the collection, sorted
+#   fill_contacts DIR     puts every DIR/*.vcf (one card each, named UID.vcf) into the address
+#                         book, fast, for benchmarks: on Radicale one PUT of the whole
+#                         collection, which replaces whatever it held (each item then named
+#                         UID.vcf; 10,000 cards in half a minute); elsewhere one PUT per card
+#                         from a single curl process.
+#   Radicale never answers "Expect: 100-continue" (its server speaks HTTP/1.0), so a client that
+#   sends it, as curl and libcurl do for an upload (-T, CURLOPT_UPLOAD), waits for its own
+#   timeout, curl's one second, on every PUT: send an empty "Expect:" header. The helpers here
+#   do.
 #   sync_token URL        prints the collection's sync token from an RFC 6578 sync-collection
 #                         REPORT, or fails when the server answers it with anything but 207
 #
 # The phone: vdirsyncer syncs both collections with a vdir, khard and khal read it. Their
 # configs, status and database live in $work/phone-N/ (N counts server starts):
-#   vdir_sync             vdirsyncer discover (once per server) and sync, non-interactive;
-#                         fails the test with vdirsyncer's output when it fails
-#   PHONE_CONTACTS, PHONE_EVENTS   the vdir folders (one .vcf / .ics file per item)
+#   vdir_sync             vdirsyncer discover (once per server) and sync, non-interactive, and
+#                         with --force-delete (a side emptied of all items empties the other);
+#                         fails the test with vdirsyncer's output when it fails, a conflict
+#                         (an item changed on both sides since the last vdir_sync) included
+#   PHONE_DIR             $work/phone-N; PHONE_CONTACTS, PHONE_EVENTS in it: the vdir folders
+#                         (one .vcf / .ics file per item), made by the first vdir_sync
 #   khard_list            prints one line per contact, sorted: ORG | FN | E-MAILS | PHONES, the
-#                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated
+#                         e-mails sorted, the phones sorted as TYPE=NUMBER, both comma-separated;
+#                         an empty field stays, so every line has its four ("Hal Ltd | Hal |  | ")
 #   khal_list [FROM [TO]] prints one line per event, sorted: YYYY-MM-DD SUMMARY; the range
-#                         defaults to 2000-01-01 .. 2039-12-31. VTODOs are not shown by khal.
+#                         defaults to 1900-01-01 .. 2099-12-31. khal shows no VTODOs:
+#   phone_todos           prints one line per VTODO of the vdir, read with python3-icalendar,
+#                         sorted: YYYY-MM-DD (its DUE, else DTSTART) | SUMMARY | STATUS
 #   phone_file UID        prints the path of the vdir file holding that UID
 #   phone_edit UID SED_SCRIPT   edits that file with sed (lines compared without their CR,
 #                         written back with CRLF) and syncs: a change made on the phone
@@ -78,10 +115,27 @@
 #                         PHONE_EVENTS) and syncs
 #   phone_delete UID      removes that file and syncs
 
+#
+# And the plumbing:
+#   fail MESSAGE          prints it and the server's last log lines, ends the test with status 1;
+#                         inside $(...) it ends only the subshell, but leaves a mark that makes
+#                         the test's exit status 1 all the same
+#   poll TRIES COMMAND... runs COMMAND every tenth of a second until it succeeds, at most TRIES
+#                         times; false when it never did
+#   running PID           true while that process runs (a zombie does not count)
+#   end_process PID       TERM, KILL after 10 seconds, reaped; for processes a test starts itself
+#   crlf                  a filter giving every line a CRLF ending
+#   free_port             prints a free port of 127.0.0.1; a test may redefine it (the harness
+#                         test offers a taken port first, to see the retry)
+#   sync_python           Debian's python3 (the one python3-icalendar is installed for), also
+#                         where another python3 comes first on PATH
+
 set -euo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 sync_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+sync_python=python3
+[ ! -x /usr/bin/python3 ] || sync_python=/usr/bin/python3
 work=$(mktemp -d /tmp/quillmar-sync-XXXXXX)
 sync_pids=()
 exit_commands=()
@@ -89,15 +143,24 @@ servers_started=0
 
 at_exit() { exit_commands+=("$(printf '%q ' "$@")"); }
 on_exit() {
-  local command
+  local status=$? command
   for command in "${exit_commands[@]}"; do eval "$command" || true; done
   stop_servers
-  rm -rf "$work"
+  [ ! -e "$work/failed" ] || status=1
+  if [ -n "${KEEP_WORK:-}" ]; then
+    echo "KEEP_WORK: the test's files are in $work" >&2
+  else
+    rm -rf "$work"
+  fi
+  exit "$status"
 }
 trap on_exit EXIT
 
+# A failure inside $(...) ends only that subshell; the mark it leaves fails the test at exit even
+# when the caller went on with what the subshell printed.
 fail() {
   echo "FAIL: $*" >&2
+  : >"$work/failed"
   if [ -n "${DAV_LOG:-}" ] && [ -s "$DAV_LOG" ]; then
     echo "--- $DAV_SERVER's log, last lines ---" >&2
     tail -n 30 "$DAV_LOG" >&2
@@ -107,13 +170,21 @@ fail() {
 
 source "$sync_lib_dir/../poll.sh"
 
-# Ends one process: TERM, then KILL when it is still there after 10 seconds. Only children of
-# this shell are started here, so `wait` reaps them and a pid is never reused under us.
+# True while process $1 runs: not gone and not a zombie waiting to be reaped.
+running() {
+  local state
+  state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Ends one process: TERM, then KILL when it still runs after 10 seconds. Only children of this
+# shell are started here, and `wait` reaps them, so a pid is not reused under us.
 end_process() {
   local pid=$1
-  kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
-  kill -TERM "$pid" 2>/dev/null || true
-  poll 100 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+  if running "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    poll 100 eval "! running $pid" || kill -KILL "$pid" 2>/dev/null || true
+  fi
   wait "$pid" 2>/dev/null || true
 }
 
@@ -146,9 +217,11 @@ write_netrc
 
 # True once the process $1 holds the listening socket of port $2 and answers HTTP there.
 answering() {
-  python3 "$sync_lib_dir/ports.py" held "$1" "$2" &&
+  "$sync_python" "$sync_lib_dir/ports.py" held "$1" "$2" &&
     [ "$(curl -s -o /dev/null -m 10 -w '%{http_code}' "http://127.0.0.1:$2/")" != 000 ]
 }
+
+free_port() { "$sync_python" "$sync_lib_dir/ports.py" free; }
 
 # Starts a server with `launch PORT DIR LOG` (a function that runs it in the background and sets
 # `launched` to its pid) on a free port, and waits until it answers there. A port taken by
@@ -161,12 +234,12 @@ start_on_free_port() {
   DAV_LOG=$work/$name-$servers_started.log
   mkdir -p "$DAV_STORE"
   for _ in 1 2 3 4 5; do
-    port=$(python3 "$sync_lib_dir/ports.py" free)
+    port=$(free_port)
     "$launch" "$port" "$DAV_STORE" "$DAV_LOG"
     sync_pids+=("$launched")
     for tries in $(seq 600); do
       answering "$launched" "$port" && break
-      kill -0 "$launched" 2>/dev/null || break
+      running "$launched" || break
       sleep 0.1
     done
     if answering "$launched" "$port"; then
@@ -177,7 +250,7 @@ start_on_free_port() {
       export PHONE_DIR PHONE_CONTACTS PHONE_EVENTS
       return 0
     fi
-    kill -0 "$launched" 2>/dev/null && fail "$name did not answer on port $port within a minute"
+    ! running "$launched" || fail "$name did not answer on port $port within a minute"
     stop_servers
   done
   fail "$name could not get a free port in five tries"
@@ -204,13 +277,14 @@ type = none
 [logging]
 level = warning
 EOF
-  radicale -C "$dir.config" >>"$log" 2>&1 </dev/null &
+  "$sync_python" "$sync_lib_dir/tied.py" radicale -C "$dir.config" >>"$log" 2>&1 </dev/null &
   launched=$!
 }
 
 launch_xandikos() {
   local port=$1 dir=$2 log=$3
-  xandikos -d "$dir" -l 127.0.0.1 -p "$port" --autocreate >>"$log" 2>&1 </dev/null &
+  "$sync_python" "$sync_lib_dir/tied.py" xandikos -d "$dir" -l 127.0.0.1 -p "$port" --autocreate \
+    >>"$log" 2>&1 </dev/null &
   launched=$!
 }
 
@@ -276,24 +350,35 @@ make_card() {
   } | crlf
 }
 
-make_event() {
-  local uid=$1 day=$2 summary=$3 company=${4:-}
-  local next
-  next=$(date -u -d "$day + 1 day" +%Y%m%d)
+# A VCALENDAR of one all-day component: make_component VEVENT|VTODO UID YYYYMMDD SUMMARY [COMPANY]
+make_component() {
+  local kind=$1 uid=$2 day=$3 summary=$4 company=${5:-}
   {
-    printf 'BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Quillmar tests//EN\nBEGIN:VEVENT\n'
-    printf 'UID:%s\nDTSTAMP:20260101T000000Z\nDTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s\n' \
-      "$uid" "$day" "$next"
+    printf 'BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Quillmar tests//EN\nBEGIN:%s\n' "$kind"
+    printf 'UID:%s\nDTSTAMP:20260101T000000Z\n' "$uid"
+    if [ "$kind" = VEVENT ]; then
+      printf 'DTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s\n' "$day" "$(date -u -d "$day + 1 day" +%Y%m%d)"
+    else
+      printf 'DUE;VALUE=DATE:%s\n' "$day"
+    fi
     printf 'SUMMARY:%s\n' "$summary"
     [ -z "$company" ] || printf 'X-QUILLMAR-COMPANY:%s\n' "$company"
-    printf 'END:VEVENT\nEND:VCALENDAR\n'
+    printf 'END:%s\nEND:VCALENDAR\n' "$kind"
   } | crlf
+}
+make_event() { make_component VEVENT "$@"; }
+make_todo() { make_component VTODO "$@"; }
+
+# Writes text to a file with its last line ended: $(make_card ...) has lost the newline that
+# ended it, and kept the CR before it.
+write_text() {
+  case $1 in *$'\n') printf '%s' "$1" ;; *) printf '%s\n' "$1" ;; esac >"$2"
 }
 
 # PUTs $2 to $1 and prints the ETag header of the answer (empty when there was none).
 put_text() {
   local url=$1 text=$2 type=$3
-  printf '%s' "$text" >"$work/put.body"
+  write_text "$text" "$work/put.body"
   dav_request "$work/put.out" '200 201 204' -X PUT -H "Content-Type: $type; charset=utf-8" \
     -D "$work/put.headers" --data-binary @"$work/put.body" "$url" >/dev/null
   sed -n 's/^[Ee][Tt][Aa][Gg]: *\(.*\)\r$/\1/p' "$work/put.headers"
@@ -307,7 +392,7 @@ put_item() {
   case $url in *.ics) type=text/calendar ;; esac
   local condition=()
   [ -z "${3:-}" ] || condition=(-H "If-Match: $3")
-  printf '%s' "$text" >"$work/put.body"
+  write_text "$text" "$work/put.body"
   dav_request "$work/put.out" '200 201 204 412' -X PUT -H "Content-Type: $type; charset=utf-8" \
     "${condition[@]}" --data-binary @"$work/put.body" "$url"
 }
@@ -323,7 +408,7 @@ propfind_etags() {
   dav_request "$work/propfind.out" 207 -X PROPFIND -H "Depth: $2" \
     -H 'Content-Type: application/xml; charset=utf-8' --data-binary '<?xml version="1.0"?>
 <D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>' "$(url_of "$1")" >/dev/null
-  python3 "$sync_lib_dir/dav_xml.py" etags <"$work/propfind.out"
+  "$sync_python" "$sync_lib_dir/dav_xml.py" etags <"$work/propfind.out"
 }
 
 etag_of() { propfind_etags "$1" 0 | awk 'NR == 1 { print $2 }'; }
@@ -341,42 +426,85 @@ sync_token() {
     -H 'Content-Type: application/xml; charset=utf-8' --data-binary '<?xml version="1.0"?>
 <D:sync-collection xmlns:D="DAV:"><D:sync-token/><D:sync-level>1</D:sync-level>
 <D:prop><D:getetag/></D:prop></D:sync-collection>' "$(url_of "$1")" >/dev/null
-  python3 "$sync_lib_dir/dav_xml.py" sync-token <"$work/report.out"
+  "$sync_python" "$sync_lib_dir/dav_xml.py" sync-token <"$work/report.out"
+}
+
+fill_contacts() {
+  local dir=$1 card
+  if [ "$DAV_SERVER" = radicale ]; then
+    cat "$dir"/*.vcf >"$work/fill.vcf"
+    dav_request "$work/fill.out" '200 201 204' -X PUT -H 'Content-Type: text/vcard; charset=utf-8' \
+      -H 'Expect:' --data-binary @"$work/fill.vcf" "$DAV_CONTACTS_URL" >/dev/null
+    return
+  fi
+  # curl's config: each URL a section of its own ("next"), as a header given once would be sent
+  # with every later request too.
+  for card in "$dir"/*.vcf; do
+    printf 'next\n'
+    printf '%s = "%s"\n' netrc-file "$NETRC" max-time 120 upload-file "$card" \
+      url "$DAV_CONTACTS_URL${card##*/}" header 'Content-Type: text/vcard; charset=utf-8' header 'Expect:' \
+      output /dev/null write-out '%{http_code}\n'
+    printf 'silent\nshow-error\n'
+  done | sed 1d >"$work/fill.curl"
+  curl -K "$work/fill.curl" >"$work/fill.status" || fail "fill_contacts: curl: status $?"
+  ! grep -qv '^20[014]$' "$work/fill.status" ||
+    fail "fill_contacts: statuses $(sort "$work/fill.status" | uniq -c | paste -sd ' ')"
 }
 
 # --- the fault proxy ---------------------------------------------------------------------------
 
 proxies_started=0
 start_fault_proxy() {
-  local upstream=$1 mode=$2 target=$3 state
+  local upstream=$1 mode=$2 target=${3:-0} state
   proxies_started=$((proxies_started + 1))
   state=$work/proxy-$proxies_started
   mkdir -p "$state"
-  python3 "$sync_lib_dir/fault_proxy.py" "$upstream" "$mode" "$target" "$state" \
-    >"$state/log" 2>&1 </dev/null &
+  "$sync_python" "$sync_lib_dir/tied.py" "$sync_python" "$sync_lib_dir/fault_proxy.py" \
+    "$upstream" "$mode" "$target" "$state" >"$state/log" 2>&1 </dev/null &
   PROXY_PID=$!
   sync_pids+=("$PROXY_PID")
   poll 600 test -s "$state/port" ||
     fail "the fault proxy did not start: $(cat "$state/log")"
   PROXY_URL=http://127.0.0.1:$(cat "$state/port")
+  PROXY_STATE=$state
   PROXY_COUNT=$state/count
   PROXY_REQUESTS=$state/requests
   PROXY_CONTACTS_URL=$(proxied "${DAV_CONTACTS_URL:-}")
   PROXY_EVENTS_URL=$(proxied "${DAV_EVENTS_URL:-}")
-  export PROXY_PID PROXY_URL PROXY_COUNT PROXY_REQUESTS PROXY_CONTACTS_URL PROXY_EVENTS_URL
+  export PROXY_PID PROXY_URL PROXY_STATE PROXY_COUNT PROXY_REQUESTS PROXY_CONTACTS_URL PROXY_EVENTS_URL
 }
 
-proxied() { printf '%s\n' "${1/#$DAV_URL/$PROXY_URL}"; }
+stop_proxy() {
+  local pid kept=()
+  end_process "$PROXY_PID"
+  for pid in "${sync_pids[@]}"; do [ "$pid" = "$PROXY_PID" ] || kept+=("$pid"); done
+  sync_pids=("${kept[@]}")
+}
+
+proxied() { printf '%s\n' "${1/#"$DAV_URL"/$PROXY_URL}"; }
 proxy_count() { cat "$PROXY_COUNT"; }
+
+proxy_fault() {
+  local mode=$1 target=0
+  [ "$mode" = count ] || target=$(($(proxy_count) + $2))
+  printf '%s %d\n' "$mode" "$target" >"$PROXY_STATE/fault.new"
+  mv "$PROXY_STATE/fault.new" "$PROXY_STATE/fault"
+}
+
+# True once the proxy has seen request $1; with a pid $2, false as soon as that process has
+# ended without making it.
+seen_request() { [ "$(proxy_count)" -ge "$1" ]; }
 wait_for_request() {
-  poll 1200 eval '[ "$(cat "$PROXY_COUNT")" -ge '"$1"' ]' ||
-    fail "the proxy never saw request $1 (saw: $(cat "$PROXY_REQUESTS"))"
+  local request=$1 pid=${2:-}
+  poll 1200 eval 'seen_request '"$request"' || { [ -n "'"$pid"'" ] && ! running "'"$pid"'"; }' ||
+    fail "the proxy never saw request $request (saw: $(cat "$PROXY_REQUESTS"))"
+  seen_request "$request"
 }
 
 # --- the phone: vdirsyncer, khard, khal --------------------------------------------------------
 
 # vdirsyncer's config takes JSON strings; python quotes them for us.
-json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
+json_string() { "$sync_python" -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
 
 # One pair of vdirsyncer's config: NAME, the vdir folder, its files' extension, the server
 # storage's type and its collection URL. `collections = null` syncs the URL itself, no discovery
@@ -461,16 +589,23 @@ vdir_sync() {
     vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" discover </dev/null >"$PHONE_DIR/discover.log" 2>&1 ||
       fail "vdirsyncer discover: $(cat "$PHONE_DIR/discover.log")"
   fi
-  vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" sync </dev/null >"$PHONE_DIR/sync.log" 2>&1 ||
+  # --force-delete: a collection emptied on one side is a case to test, not a mistake to stop.
+  vdirsyncer -c "$PHONE_DIR/vdirsyncer.conf" sync --force-delete </dev/null >"$PHONE_DIR/sync.log" 2>&1 ||
     fail "vdirsyncer sync: $(cat "$PHONE_DIR/sync.log")"
 }
 
 # khard's parsable list gives Python literals for its list and map fields; they are flattened
 # here and sorted, so that the order of a card's properties does not matter.
 khard_list() {
+  local status=0
   khard -c "$PHONE_DIR/khard.conf" list -p -F organisations,formatted_name,emails,phone_numbers \
-    >"$PHONE_DIR/khard.out" 2>"$PHONE_DIR/khard.err" || fail "khard list: $(cat "$PHONE_DIR/khard.err")"
-  python3 -c '
+    >"$PHONE_DIR/khard.out" 2>"$PHONE_DIR/khard.err" || status=$?
+  # An empty address book is status 1 and no output at all.
+  if [ "$status" != 0 ] &&
+    ! { [ "$status" = 1 ] && [ ! -s "$PHONE_DIR/khard.out" ] && [ ! -s "$PHONE_DIR/khard.err" ]; }; then
+    fail "khard list: status $status: $(cat "$PHONE_DIR/khard.err")"
+  fi
+  "$sync_python" -c '
 import ast, sys
 def values(field):
     if not field:
@@ -488,8 +623,21 @@ for line in sys.stdin:
 
 khal_list() {
   khal -c "$PHONE_DIR/khal.conf" list --once --day-format '' \
-    --format '{start-date} {title}' "${1:-2000-01-01}" "${2:-2039-12-31}" 2>"$PHONE_DIR/khal.err" |
+    --format '{start-date} {title}' "${1:-1900-01-01}" "${2:-2099-12-31}" 2>"$PHONE_DIR/khal.err" |
     sed '/^$/d' | sort || fail "khal list: $(cat "$PHONE_DIR/khal.err")"
+}
+
+phone_todos() {
+  "$sync_python" -c '
+import glob, sys, icalendar
+for name in glob.glob(sys.argv[1] + "/*.ics"):
+    with open(name, "rb") as f:
+        calendar = icalendar.Calendar.from_ical(f.read())
+    for todo in calendar.walk("VTODO"):
+        day = todo.get("DUE") or todo.get("DTSTART")
+        day = day.dt.strftime("%Y-%m-%d") if day else ""
+        print(" | ".join([day, str(todo.get("SUMMARY", "")), str(todo.get("STATUS", ""))]))
+' "$PHONE_EVENTS" | sort
 }
 
 phone_file() {
@@ -511,7 +659,7 @@ phone_edit() {
 phone_add() {
   local dir=$PHONE_CONTACTS
   case $1 in *.ics) dir=$PHONE_EVENTS ;; esac
-  printf '%s' "$2" >"$dir/$1"
+  write_text "$2" "$dir/$1"
   vdir_sync
 }
 

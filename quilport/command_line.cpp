@@ -1,5 +1,7 @@
 #include "quilport/command_line.h"
 
+#include <cstdlib>
+
 #include "core/settings_slots.h"
 
 namespace {
@@ -60,6 +62,49 @@ parsed_command parse_find(const std::vector<std::string>& arguments, std::string
     request.paths = {with_separator(dir), family};
     return {request, ""};
 }
+// sync --contacts URL [--events URL] [-d DIR] [-f FAMILY] [--dry-run] [--todo] [--cacert FILE]
+// [--timeout SECONDS]. No option takes a login: it would be seen in the process list.
+parsed_command parse_sync(const std::vector<std::string>& arguments, std::string dir,
+                          std::string family)
+{
+    sync_request request;
+    std::string timeout;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        std::string* value = a == "-d"          ? &dir
+                             : a == "-f"        ? &family
+                             : a == "--contacts" ? &request.contacts_url
+                             : a == "--events"   ? &request.events_url
+                             : a == "--cacert"   ? &request.cacert
+                             : a == "--timeout"  ? &timeout
+                                                 : nullptr;
+        if (value) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return error(a + " needs a value");
+            *value = arguments[++i];
+        } else if (a == "--dry-run") {
+            request.dry_run = true;
+        } else if (a == "--todo") {
+            request.todo = true;
+        } else {
+            return error("\"" + a + "\" is not an option of sync");
+        }
+    }
+    if (request.contacts_url.empty())
+        return error("sync needs --contacts URL, the address book to sync with");
+    if (request.todo && request.events_url.empty())
+        return error("--todo needs --events URL");
+    if (!timeout.empty()) {
+        char* end = nullptr;
+        request.timeout = std::strtol(timeout.c_str(), &end, 10);
+        if (*end != '\0' || request.timeout < 1 || request.timeout > 3600)
+            return error("--timeout takes the seconds to wait, 1 to 3600");
+    }
+    if (std::string why = family_error(dir, family); !why.empty())
+        return error(why);
+    request.paths = {with_separator(dir), family};
+    return {request, ""};
+}
 }  // namespace
 
 std::string manager_setting(const slot_values& settings, int id, std::string& notice)
@@ -82,15 +127,17 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
                                   const std::string& default_dir, const std::string& default_family)
 {
     if (arguments.empty())
-        return error("say export, import or find (quilport.exe -h tells more)");
+        return error("say export, import, find or sync (quilport.exe -h tells more)");
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help"))
         return {help_request{}, ""};
     const std::string& command = arguments[0];
     if (command == "find")
         return parse_find(arguments, default_dir, default_family);
+    if (command == "sync")
+        return parse_sync(arguments, default_dir, default_family);
     bool exporting = command == "export";
     if (!exporting && command != "import")
-        return error("unknown command \"" + command + "\": say export, import or find");
+        return error("unknown command \"" + command + "\": say export, import, find or sync");
     exchange_format format;
     if (arguments.size() < 2 || !format_named(arguments[1], format))
         return error(command + " needs a format: vcard, csv or ics");
@@ -132,8 +179,9 @@ parsed_command parse_command_line(const std::vector<std::string>& arguments,
 
 const char* usage_text()
 {
-    return R"(NAME
-    quilport.exe - bring contacts in and out of a Quillmar data family
+    return R"usage(NAME
+    quilport.exe - bring contacts in and out of a Quillmar data family, and
+    sync it with a CardDAV address book and a CalDAV calendar
 
 SYNOPSIS
     quilport.exe [-h]
@@ -143,6 +191,8 @@ SYNOPSIS
                  [--no-extras]
     quilport.exe import ics FILE [-f FAMILY] [-d DATADIR] [--dry-run]
     quilport.exe find TEXT [-f FAMILY] [-d DATADIR] [--mutt]
+    quilport.exe sync --contacts URL [--events URL [--todo]] [-f FAMILY]
+                 [-d DATADIR] [--dry-run] [--cacert FILE] [--timeout SECONDS]
 
 DESCRIPTION
     Run it in the program directory, beside quillmar.exe: without -d and -f it
@@ -187,6 +237,28 @@ DESCRIPTION
     a line of text, then address, name and company, tab-separated, for each
     notes row of a matching contact that starts with "E-mail: ".
 
+    sync makes the family and a CardDAV address book (and, with --events, a
+    CalDAV calendar) agree, both ways. It asks the server what changed since
+    the last run (one request when nothing did) and compares the family with
+    DATADIR/FAMILY.syn, what both sides held then. A change made on one side
+    goes to the other; a contact deleted on one side and unchanged on the
+    other is deleted on the other; one deleted on one side and changed on the
+    other is kept, changed. A contact changed on both sides differently is
+    kept twice: here the family's stays, and the server's comes in beside it
+    with its company marked "COMPANY (from server)", and the server gets the
+    family's as a card of its own; delete the one you do not want and the
+    next run deletes it on the server too. A company renamed here is the
+    same card renamed. A card changed here keeps everything of it that a
+    contact has no field for (e-mail addresses, photos, birthdays). Events go
+    to the calendar as all-day events (to-dos with --todo) and come in by
+    the rules of import ics; a to-do completed there is deleted here.
+    The server is written first, never over a card changed there meanwhile;
+    then each family file is replaced at once (copied to its backup first),
+    and the sync state last, so a run stopped at any point is finished by
+    the next. A family that quillmar.exe has open is refused. The login
+    comes from ~/.netrc (or the file $NETRC names), or is asked on the
+    terminal; it is never taken from the command line, written or shown.
+
 OPTIONS
     -f FAMILY   the data family; without -f, the family quillmar.exe starts
                 with
@@ -202,6 +274,14 @@ OPTIONS
     --no-extras import vcard and csv: keep the notes as they are; e-mail
                 addresses, web pages and titles are then reported as left out
     --mutt      find: the query format of mutt and its relatives
+    --contacts URL  sync: the address book collection (https://, or http://
+                only to this machine)
+    --events URL    sync: the calendar collection, if the events go too
+    --cacert FILE   sync: trust the certificates in FILE (an office server's
+                own) instead of the system's
+    --timeout SECONDS   sync: how long a server may stay silent before the
+                run gives up (30; 1 to 3600)
+    --dry-run   sync: say what would change on each side, and change nothing
     -h          this text
 
 FILES
@@ -215,6 +295,10 @@ FILES
                         export; every UID is made from it, so UIDs stay the
                         same from one export to the next and are no other
                         installation's
+    DATADIR/FAMILY.syn  what the family and the server held at the last
+                        sync, readable by its owner alone
+    ~/.netrc            the server's login, as curl reads it:
+                        machine HOST login NAME password SECRET
 
 EXIT STATUS
     0  everything went over
@@ -223,6 +307,9 @@ EXIT STATUS
     2  an error (named on standard error); nothing was written
     find: 0 when it printed a contact (with --mutt, an address), 1 when none
     matched, 2 on an error
+    sync: 0 when both sides agree, 1 when something was reported (a
+    conflict kept both ways, a value cut), 2 on an error (the server's
+    answer or its silence, the lock); then nothing was changed here
 
 EXAMPLES
     quilport.exe export vcard -d ~/quillmar/data -f contacts -o contacts.vcf
@@ -231,5 +318,8 @@ EXAMPLES
         -o follow-ups.ics
     quilport.exe find 5550123 -d ~/quillmar/data -f contacts
     set query_command = "cd ~/quillmar && ./quilport.exe find '%s' --mutt"
-)";
+    quilport.exe sync -d ~/quillmar/data -f contacts \
+        --contacts https://dav.example.com/ann/contacts/ \
+        --events https://dav.example.com/ann/calendar/
+)usage";
 }

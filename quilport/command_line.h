@@ -12,7 +12,7 @@ struct help_request {};
 
 // What the command line asks for, or why it cannot be done (a message for standard error).
 struct parsed_command {
-    std::variant<help_request, export_request, import_request, find_request> request;
+    std::variant<help_request, export_request, import_request, find_request, sync_request> request;
     std::string error;
 };
 

@@ -84,13 +84,6 @@ void say_brought(const import_request& request, const char* records, std::size_t
     std::fflush(stdout);
 }
 
-// The backup is the family's file as it was, made before the file is replaced.
-bool back_up(const std::string& file, const std::string& backup)
-{
-    unsigned mode = dos_file_mode(file);
-    return copy_over(file, backup, mode != 0 ? mode : dos_new_file_bits);
-}
-
 int refuse_file(const import_request& request, const read_result& in)
 {
     return fail(request.input + ":" + std::to_string(in.error_line) + ": " + in.error +
@@ -194,11 +187,7 @@ int import_events(const import_request& request)
     }
     if (!back_up(paths.events(), paths.event_backup()))
         return fail("cannot write the backup " + paths.event_backup() + "; nothing was changed");
-    // A family's first event file is made like its contact file, as private as the contacts.
-    std::string contacts_file = host_path(paths.contacts());
-    if (!replace_file(paths.events(), plan.records.data(), plan.records.size() * sizeof(e),
-                      dos_exists(paths.events()) || !dos_exists(contacts_file) ? ""
-                                                                                 : contacts_file))
+    if (!write_events(paths, plan.records))
         return fail("cannot write " + paths.events() + "; nothing was changed");
     summary();
     return status;

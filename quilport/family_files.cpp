@@ -123,6 +123,43 @@ bool write_list(const family_paths& paths, const std::vector<const char*>& compa
                                static_cast<long>(companies.size() * list_line_size));
 }
 
+bool back_up(const std::string& file, const std::string& backup)
+{
+    unsigned mode = dos_file_mode(file);
+    return copy_over(file, backup, mode != 0 ? mode : dos_new_file_bits);
+}
+
+bool write_contacts(const family_paths& paths, const std::vector<profile>& records)
+{
+    contact_reader old_file;
+    std::string tail;
+    if (!old_file.open(paths) || !old_file.read_tail(tail))
+        return false;
+    const auto bytes = [&](block_writer& out) {
+        return out.put(records.data(), records.size() * sizeof(profile)) &&
+               out.put(tail.data(), tail.size());
+    };
+    return replace_file_by(paths.contacts(), bytes, "",
+                           static_cast<long>(records.size() * sizeof(profile) + tail.size()));
+}
+
+bool write_events(const family_paths& paths, const std::vector<e>& records)
+{
+    // A family's first event file is made like its contact file, as private as the contacts.
+    std::string contacts = host_path(paths.contacts());
+    return replace_file(paths.events(), records.data(), records.size() * sizeof(e),
+                        dos_exists(paths.events()) || !dos_exists(contacts) ? "" : contacts);
+}
+
+bool write_list(const family_paths& paths, const std::vector<profile>& records)
+{
+    std::vector<const char*> companies;
+    companies.reserve(records.size());
+    for (const profile& rec : records)
+        companies.push_back(rec.company);
+    return write_list(paths, companies);
+}
+
 family_lock::family_lock(const family_paths& paths, bool take)
 {
     if (!take) {

@@ -57,6 +57,19 @@ private:
 // could not be written.
 bool write_list(const family_paths& paths, const std::vector<const char*>& companies);
 
+// The backup is the family's file as it was, made before the file is replaced; false when it
+// could not be made.
+bool back_up(const std::string& file, const std::string& backup);
+
+// The family's contact file or event file replaced by `records` in one rename (a contact file
+// keeps the bytes after its last whole record, which a damaged file has at its end); false, with
+// the old file as it was, when it could not be written.
+bool write_contacts(const family_paths& paths, const std::vector<profile>& records);
+bool write_events(const family_paths& paths, const std::vector<e>& records);
+
+// Writes the company name list of `records`, as write_list of their companies does.
+bool write_list(const family_paths& paths, const std::vector<profile>& records);
+
 // The family's lock, held while an import changes its files, as the contact manager holds it for
 // as long as it runs: one program per family. Taking it also settles what a crash left of a
 // change (a rename cut short, half-made replacements).

@@ -122,16 +122,13 @@ import_placement place_import(const std::vector<company_text>& family,
 }
 
 import_plan plan_import(const std::vector<profile>& existing,
-                        const std::vector<incoming_contact>& incoming, const std::string& source,
+                        const std::deque<prepared_contact>& incoming, const std::string& source,
                         const std::string& unit)
 {
-    std::deque<prepared_contact> prepared;
-    for (const incoming_contact& in : incoming)
-        prepared.push_back(prepare_contact(in));
     std::vector<company_text> family(existing.size());
     for (std::size_t k = 0; k < existing.size(); ++k)
         std::memcpy(family[k].data(), existing[k].company, family[k].size());
-    import_placement placement = place_import(family, prepared, source, unit);
+    import_placement placement = place_import(family, incoming, source, unit);
     import_plan plan;
     plan.added = placement.order.size();
     plan.records.reserve(existing.size() + plan.added);
@@ -142,9 +139,19 @@ import_plan plan_import(const std::vector<profile>& existing,
             return true;
         },
         [&](std::size_t i) {
-            plan.records.push_back(prepared[i].rec);
+            plan.records.push_back(incoming[i].rec);
             return true;
         });
     plan.reports = std::move(placement.reports);
     return plan;
+}
+
+import_plan plan_import(const std::vector<profile>& existing,
+                        const std::vector<incoming_contact>& incoming, const std::string& source,
+                        const std::string& unit)
+{
+    std::deque<prepared_contact> prepared;
+    for (const incoming_contact& in : incoming)
+        prepared.push_back(prepare_contact(in));
+    return plan_import(existing, prepared, source, unit);
 }

@@ -69,5 +69,8 @@ bool in_merged_order(const import_placement& placement, std::size_t count, Famil
 
 // place_import and in_merged_order on records held whole: the new contact file in `records`.
 import_plan plan_import(const std::vector<profile>& existing,
+                        const std::deque<prepared_contact>& incoming, const std::string& source,
+                        const std::string& unit);
+import_plan plan_import(const std::vector<profile>& existing,
                         const std::vector<incoming_contact>& incoming, const std::string& source,
                         const std::string& unit);

@@ -1,4 +1,5 @@
-// quilport.exe: contacts in and out as vCard and CSV, events out as iCalendar.
+// quilport.exe: contacts in and out as vCard and CSV, events as iCalendar, and a family synced
+// with a CardDAV address book and a CalDAV calendar.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -36,5 +37,7 @@ int main(int argc, char** argv)
         return export_family(*request);
     if (auto* request = std::get_if<find_request>(&parsed.request))
         return find_contacts(*request);
+    if (auto* request = std::get_if<sync_request>(&parsed.request))
+        return sync_family(*request);
     return import_family(std::get<import_request>(parsed.request));
 }

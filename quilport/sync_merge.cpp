@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/company_order.h"
 #include "core/text.h"
@@ -48,7 +50,18 @@ struct contact_kind {
         return "urn:uuid:" +
                stable_uid(key + '\0' + company + (copy ? '\0' + std::to_string(copy) : ""));
     }
-    static std::string name(const profile& rec) { return shown(rec.company, company_chars); }
+    static std::string name(const profile& rec) { return item_name(rec); }
+    // `rec` is `item` come in as a kept conflict's second contact: the same but for its
+    // company, marked "COMPANY (from server)" (cut to fit, or with a number).
+    static bool marked_copy(const profile& rec, const profile& item)
+    {
+        constexpr std::size_t rest = sizeof(profile) - sizeof rec.company;
+        const std::string company = field_text(rec.company, company_chars);
+        const std::size_t mark = company.rfind(" (from server");
+        const std::string theirs = field_text(item.company, company_chars);
+        return std::memcmp(rec.street, item.street, rest) == 0 && mark != std::string::npos &&
+               company.back() == ')' && theirs.compare(0, mark, company, 0, mark) == 0;
+    }
 };
 
 // Events have no key of their own: one is the base's when two of its three fields agree.
@@ -70,11 +83,8 @@ struct event_kind {
         std::string bytes(reinterpret_cast<const char*>(&rec), sizeof rec);
         return stable_uid(key + '\0' + bytes + std::to_string(copy)) + "@quillmar";
     }
-    static std::string name(const e& rec)
-    {
-        return "event " + shown(rec.date, 8) + " " + shown(rec.company, company_chars) + ": " +
-               shown(rec.comment, sizeof rec.comment - 1);
-    }
+    static std::string name(const e& rec) { return item_name(rec); }
+    static bool marked_copy(const e&, const e&) { return false; }
 };
 
 template <typename Record, typename Kind>
@@ -99,9 +109,12 @@ public:
         std::vector<int> at = match_state();
         for (std::size_t i = 0; i < base_.size(); ++i)
             merge_known(base_[i], at[i] < 0 ? nullptr : &local_[at[i]]);
-        for (const server_item<Record>* item : fresh_)
-            if (!item->deleted)
+        for (const server_item<Record>* item : fresh_) {
+            if (auto claimed = claimed_.find(item->href); claimed != claimed_.end())
+                remember(*item, local_[claimed->second]);
+            else if (!item->deleted)
                 merge_fresh(*item);
+        }
         for (std::size_t n = 0; n < local_.size(); ++n)
             if (!linked_[n])
                 send_new(local_[n], "", "");
@@ -122,16 +135,69 @@ private:
                         linked_[n] = true;
                     }
         };
-        pass(same<Record>);
+        same_bytes(at);
+        claim_redone();
         pass(Kind::keyed);
         pass(Kind::renamed);
         return at;
+    }
+
+    // The first pass, as the others but looked up by the record's bytes: with every contact
+    // unchanged, a family of 10,000 is not 50 million comparisons.
+    void same_bytes(std::vector<int>& at)
+    {
+        auto bytes = [](const Record& rec) {
+            return std::string_view(reinterpret_cast<const char*>(&rec), sizeof rec);
+        };
+        std::unordered_map<std::string_view, std::vector<std::size_t>> by_bytes;
+        for (std::size_t n = 0; n < local_.size(); ++n)
+            by_bytes[bytes(local_[n])].push_back(n);
+        for (std::size_t i = 0; i < base_.size(); ++i) {
+            auto found = by_bytes.find(bytes(base_[i].rec));
+            if (found == by_bytes.end())
+                continue;
+            for (std::size_t n : found->second)
+                if (!linked_[n]) {
+                    at[i] = static_cast<int>(n);
+                    linked_[n] = true;
+                    break;
+                }
+        }
+    }
+
+    // A local record that the state holds in no form, while a server item holds it exactly,
+    // or as a kept conflict's second contact, is that item: what a run stopped after sending
+    // it, or after changing the family, left. It is only remembered, so a run redone makes no
+    // second copy on either side.
+    void claim_redone()
+    {
+        auto claim = [&](const server_item<Record>& item) {
+            for (std::size_t n = 0; n < local_.size(); ++n)
+                if (!linked_[n] &&
+                    (same(local_[n], item.rec) || Kind::marked_copy(local_[n], item.rec))) {
+                    linked_[n] = true;
+                    claimed_[item.href] = n;
+                    return;
+                }
+        };
+        for (const server_item<Record>* item : fresh_)
+            if (!item->deleted)
+                claim(*item);
+        for (const auto& [href, item] : changes_)
+            if (!item->deleted)
+                claim(*item);
     }
 
     void merge_known(const synced_item<Record>& base, const Record* mine)
     {
         auto found = changes_.find(base.href);
         const server_item<Record>* theirs = found == changes_.end() ? nullptr : found->second;
+        if (auto claimed = claimed_.find(base.href); claimed != claimed_.end()) {
+            // The record a looser match gave this item is then one of its own.
+            if (mine)
+                linked_[static_cast<std::size_t>(mine - local_.data())] = false;
+            return remember(*theirs, local_[claimed->second]);
+        }
         bool mine_changed = !mine || !same(*mine, base.rec);
         if (!theirs ||
             (!theirs->deleted && theirs->etag == base.etag && same(theirs->rec, base.rec)))
@@ -292,6 +358,7 @@ private:
     std::vector<bool> linked_;  // local records that have their item
     std::set<std::string> known_, uids_;
     std::map<std::string, const server_item<Record>*> changes_;  // by href, of known items
+    std::map<std::string, std::size_t> claimed_;  // server items a local record was found for
     std::vector<const server_item<Record>*> fresh_;
     merge_result<Record> out_;
 };
@@ -310,6 +377,14 @@ merge_result<e> merge_events(const std::vector<e>& local, const std::vector<sync
                              const merge_options& options)
 {
     return merger<e, event_kind>(local, state, server, options).run();
+}
+
+std::string item_name(const profile& rec) { return shown(rec.company, company_chars); }
+
+std::string item_name(const e& rec)
+{
+    return "event " + shown(rec.date, 8) + " " + shown(rec.company, company_chars) + ": " +
+           shown(rec.comment, sizeof rec.comment - 1);
 }
 
 std::string marked_company(const profile& rec, const std::vector<profile>& taken)

@@ -79,6 +79,10 @@ merge_result<e> merge_events(const std::vector<e>& local, const std::vector<sync
                              const std::vector<server_item<e>>& server,
                              const merge_options& options);
 
+// How reports name a contact (its company) and an event (its date, company and comment).
+std::string item_name(const profile& rec);
+std::string item_name(const e& rec);
+
 // The company the server's version of a conflict takes: COMPANY cut so that " (from server)"
 // fits the field, or " (from server N)" when that is a company of `taken` already.
 std::string marked_company(const profile& rec, const std::vector<profile>& taken);

@@ -131,17 +131,7 @@ not_showing() { ! showing "$@"; }
 # was waited for, which may reach the terminal a moment later.
 showing_soon() { poll 200 showing "$@"; }
 
-# Runs a command every tenth of a second until it succeeds, at most $1 times; false when it
-# never did.
-poll() {
-  local tries=$1
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../poll.sh"
 
 # Waits up to 20 seconds for a text on the screen. The text must be one that cannot stand
 # anywhere else on the screen: the title line carries today's date, so a short text such as

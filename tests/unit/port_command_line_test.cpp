@@ -43,6 +43,19 @@ TEST(command_line, takes_each_form_and_fills_in_the_settings)
     EXPECT_TRUE(found.mutt);
     EXPECT_EQ(found.paths.contacts(), "c:\\quillmar\\data\\clients.dat");
 
+    parsed_command s = parse_command_line(
+        {"sync", "--contacts", "https://h/c/", "--events", "https://h/cal/", "--todo",
+         "--dry-run", "--cacert", "office.pem", "--timeout", "5", "-f", "clients"},
+        "c:\\quillmar\\data\\", "contacts");
+    ASSERT_EQ(s.error, "");
+    const auto& synced = std::get<sync_request>(s.request);
+    EXPECT_EQ(synced.contacts_url, "https://h/c/");
+    EXPECT_EQ(synced.events_url, "https://h/cal/");
+    EXPECT_TRUE(synced.todo && synced.dry_run);
+    EXPECT_EQ(synced.cacert, "office.pem");
+    EXPECT_EQ(synced.timeout, 5);
+    EXPECT_EQ(synced.paths.sync_state(), "c:\\quillmar\\data\\clients.syn");
+
     parsed_command h = parse_command_line({"-h"}, "", "");
     EXPECT_EQ(h.error, "");
     EXPECT_TRUE(std::holds_alternative<help_request>(h.request));
@@ -103,6 +116,14 @@ TEST(command_line, refuses_what_it_cannot_do)
         {"find", "Acme", "--dry-run"},
         {"find", "Acme", "-d"},
         {"find", "Acme", "-f", "a/b"},
+        {"sync"},                                         // no address book
+        {"sync", "--events", "https://h/cal/"},           // the contacts go always
+        {"sync", "--contacts", "https://h/c/", "--todo"},  // to-dos without a calendar
+        {"sync", "--contacts"},
+        {"sync", "--contacts", "https://h/c/", "--timeout", "0"},
+        {"sync", "--contacts", "https://h/c/", "--timeout", "5s"},
+        {"sync", "--contacts", "https://h/c/", "--password", "x"},  // never a login here
+        {"sync", "--contacts", "https://h/c/", "-f", "a/b"},
     };
     for (const args& a : rows) {
         std::string line;

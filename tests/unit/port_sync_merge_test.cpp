@@ -218,6 +218,21 @@ TEST(sync_merge, contacts_one_row_per_rule)
          {same_by_uid},
          {"state x.vcf e ACME|555-0001"}},
         {"a server item gone that was never synced", {}, {}, {gone("q.vcf")}, {}},
+        // A run stopped after it sent the local side of a conflict, and one stopped after it
+        // wrote the family too: the next run finds both on the server and makes no copies.
+        {"a conflict redone after its local contact was sent",
+         {acme2},
+         {was("a.vcf", "1", acme1)},
+         {now("a.vcf", "2", acme3), now("n.vcf", "n", acme2)},
+         {"here add ACME (from server)|555-0003",
+          "report ACME: deleted here and changed on the server: brought back, the server's as "
+          "\"ACME (from server)\"",
+          "state a.vcf 2 ACME (from server)|555-0003", "state n.vcf n ACME|555-0002"}},
+        {"a conflict redone after the family was written",
+         {acme2, contact("ACME (from server)", "555-0003")},
+         {was("a.vcf", "1", acme1)},
+         {now("a.vcf", "2", acme3), now("n.vcf", "n", acme2)},
+         {"state a.vcf 2 ACME (from server)|555-0003", "state n.vcf n ACME|555-0002"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # quilport.exe sync against a local Radicale beside vdirsyncer doing the same work in the same
-# run: the first sync of 1,000 and of 10,000 contacts to an empty address book, then an
-# incremental sync with one contact changed. Each tool has an address book of its own on the
-# one server; vdirsyncer syncs a vdir (one .vcf per card, the same cards). One run of each.
+# run: the first sync of an address book of 1,000 and of 10,000 contacts into an empty family
+# (vdirsyncer: an empty vdir), a sync with nothing changed, and one with one contact changed
+# here. Each tool has an address book of its own on the one server, holding the same cards,
+# laid into Radicale's storage directly: Radicale takes longer over each PUT the more cards a
+# collection holds (10,000 PUTs take it over half an hour), which would measure Radicale alone.
 # Run from the top directory after a build:
 #   bench/sync_bench.sh [BUILD_DIR]
 build=${1:-build}
@@ -19,8 +21,8 @@ cards() {
   }'
 }
 
-# The cards of $1 as a vdir in $2: one file per card.
-split_vdir() {
+# The cards of $1 as the files of a collection (or a vdir) $2: one file per card.
+split_cards() {
   mkdir -p "$2"
   awk -v dir="$2" '/^BEGIN:VCARD/ { n++; file = sprintf("%s/card-%07d.vcf", dir, n) } { print > file } /^END:VCARD/ { close(file) }' "$1"
 }
@@ -67,27 +69,35 @@ for n in 1000 10000; do
 <D:resourcetype><D:collection/><C:addressbook/></D:resourcetype></D:prop></D:set></D:mkcol>' \
     "$book" >/dev/null
   cards "$n" >"$work/cards-$n.vcf"
+  split_cards "$work/cards-$n.vcf" "$DAV_STORE/collection-root/$DAV_USER/contacts"
+  split_cards "$work/cards-$n.vcf" "$DAV_STORE/collection-root/$DAV_USER/vdirsyncer-$n"
   rm -rf "$work/data"
   new_family "$work/data"
-  "$QUILPORT_EXE" import vcard "$work/cards-$n.vcf" -d "$data" -f fam >/dev/null
   vdirsyncer_config "$n" "$book"
-  split_vdir "$work/cards-$n.vcf" "$work/vs-$n/vdir"
+  mkdir -p "$work/vs-$n/vdir"
   vs="vdirsyncer -c $work/vs-$n/config"
   $vs discover </dev/null >/dev/null 2>&1 || fail "vdirsyncer discover"
+  q="$QUILPORT_EXE sync --contacts $DAV_CONTACTS_URL -d $data -f fam --timeout 600"
+  # Radicale reads a collection's cards once, on the first request to it (seconds at 10,000):
+  # a listing of each does that before either tool is timed.
+  list_hrefs "$DAV_CONTACTS_URL" >/dev/null
+  list_hrefs "$book" >/dev/null
 
-  q_first=$(ms_of "$QUILPORT_EXE" sync --contacts "$DAV_CONTACTS_URL" -d "$data" -f fam)
+  q_first=$(ms_of $q)
   v_first=$(ms_of $vs sync)
-  [ "$(list_hrefs "$DAV_CONTACTS_URL" | wc -l)" = "$n" ] || fail "quilport sent not $n cards"
-  [ "$(list_hrefs "$book" | wc -l)" = "$n" ] || fail "vdirsyncer sent not $n cards"
-  printf '%-52s %10s %10s\n' "first sync of $n contacts to an empty address book (ms)" "$q_first" "$v_first"
+  [ "$(contacts_here | wc -l)" = "$n" ] || fail "quilport brought not $n contacts"
+  [ "$(find "$work/vs-$n/vdir" -name '*.vcf' | wc -l)" = "$n" ] || fail "vdirsyncer brought not $n cards"
+  printf '%-52s %10s %10s\n' "first sync of $n contacts into an empty family (ms)" "$q_first" "$v_first"
 
-  q_none=$(ms_of "$QUILPORT_EXE" sync --contacts "$DAV_CONTACTS_URL" -d "$data" -f fam)
+  q_none=$(ms_of $q)
   v_none=$(ms_of $vs sync)
   printf '%-52s %10s %10s\n' "  then a sync with nothing changed (ms)" "$q_none" "$v_none"
 
   set_here "Company 0000500 Inc." phone "(212) 555-9999"
-  sed -i 's/^TEL;TYPE=WORK:(212) 555-0500\r$/TEL;TYPE=WORK:(212) 555-9999\r/' "$work/vs-$n/vdir/card-0000501.vcf"
-  q_one=$(ms_of "$QUILPORT_EXE" sync --contacts "$DAV_CONTACTS_URL" -d "$data" -f fam)
+  file=$(grep -l '^ORG:Company 0000500 Inc.' "$work/vs-$n/vdir"/*.vcf)
+  sed -i 's/^TEL;TYPE=WORK:(212) 555-0500/TEL;TYPE=WORK:(212) 555-9999/' "$file"
+  q_one=$(ms_of $q)
   v_one=$(ms_of $vs sync)
   printf '%-52s %10s %10s\n' "  then a sync with one contact changed here (ms)" "$q_one" "$v_one"
+  grep -q '(212) 555-9999' <<<"$(card_there "Company 0000500 Inc.")" || fail "quilport's change is not on the server"
 done

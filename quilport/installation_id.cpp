@@ -47,23 +47,49 @@ std::string random_id()
 }
 }  // namespace
 
-std::string installation_id(const std::string& data_dir, std::string& why)
+std::string kept_installation_id(const std::string& data_dir)
+{
+    return kept_id(data_dir + installation_id_file);
+}
+
+std::string new_installation_id() { return random_id(); }
+
+bool keep_installation_id(const std::string& data_dir, const std::string& id, std::string& why)
 {
     const std::string name = data_dir + installation_id_file;
-    if (std::string id = kept_id(name); !id.empty())
-        return id;
+    if (std::string kept = kept_id(name); !kept.empty()) {
+        if (kept != id)
+            why = "another identifier of the data directory was made meanwhile in " + name;
+        return kept == id;
+    }
     // Made whole or not at all, and private: the identifier is what tells this user's contacts
     // apart from everybody else's.
-    std::string line = random_id() + "\n";
+    std::string line = id + "\n";
     if (!replace_private_file(name, line.data(), line.size())) {
         why = "cannot keep the identifier of the data directory in " + name;
-        return "";
+        return false;
     }
-    // Two exports that made one at the same moment both go by the one that stayed.
-    std::string id = kept_id(name);
-    if (id.empty())
-        why = "cannot read back the identifier of the data directory in " + name;
-    return id;
+    // Two programs that made one at the same moment both go by the one that stayed.
+    std::string back = kept_id(name);
+    if (back != id)
+        why = back.empty() ? "cannot read back the identifier of the data directory in " + name
+                           : "another identifier of the data directory was made meanwhile in " +
+                                 name;
+    return back == id;
+}
+
+std::string installation_id(const std::string& data_dir, std::string& why)
+{
+    if (std::string id = kept_installation_id(data_dir); !id.empty())
+        return id;
+    std::string id = new_installation_id();
+    if (keep_installation_id(data_dir, id, why))
+        return id;
+    // Another export's that came first is as good as ours.
+    std::string kept = kept_installation_id(data_dir);
+    if (!kept.empty())
+        why.clear();
+    return kept;
 }
 
 std::string uid_key_of(const std::string& id, const std::string& family)

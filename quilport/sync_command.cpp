@@ -372,9 +372,12 @@ int sync_family(const sync_request& request)
         return fail("cannot read " + paths.events());
     if (!read_sync_state(paths.sync_state(), state, why))
         return fail(why);
-    const std::string id = installation_id(paths.data_dir, why);
-    if (id.empty())
-        return fail(why);
+    // The UIDs of new items are made from the data directory's identifier; one made now is
+    // kept only once the server is to be written, so a run that fails before changes nothing.
+    std::string id = kept_installation_id(paths.data_dir);
+    const bool id_is_new = id.empty();
+    if (id_is_new)
+        id = new_installation_id();
     const merge_options merge{uid_key_of(id, paths.family)};
 
     std::vector<std::string> reports;
@@ -414,6 +417,8 @@ int sync_family(const sync_request& request)
         return reports.empty() ? in_sync : something_reported;
     }
 
+    if (id_is_new && !keep_installation_id(paths.data_dir, id, why))
+        return fail(why);
     auto card_body = [&](const server_put<profile>& put, std::string& text, std::string& why_not) {
         if (put.if_match.empty()) {
             text = new_card(put.rec, put.uid, merge.uid_key);

@@ -36,6 +36,7 @@ struct contact_kind {
     {
         return same_field(a.company, b.company, sizeof a.company);
     }
+    static std::string key(const profile& rec) { return std::string(rec.company, sizeof rec.company); }
     // Every field but the company agrees: the company was renamed.
     static bool renamed(const profile& a, const profile& b)
     {
@@ -71,6 +72,10 @@ struct event_kind {
     {
         return same_field(a.date, b.date, sizeof a.date) &&
                same_field(a.company, b.company, sizeof a.company);
+    }
+    static std::string key(const e& rec)
+    {
+        return std::string(rec.date, sizeof rec.date) + std::string(rec.company, sizeof rec.company);
     }
     static bool renamed(const e& a, const e& b)
     {
@@ -239,7 +244,7 @@ private:
         out_.reports.push_back(Kind::name(base.rec) +
                                ": deleted here and changed on the server: brought back" +
                                as_named(theirs.rec, rec));
-        out_.local_adds.push_back(rec);
+        add_here(rec);
         out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
     }
 
@@ -262,7 +267,7 @@ private:
         Record rec = arriving(theirs.rec, nullptr);
         out_.reports.push_back(Kind::name(mine) + ": changed here and on the server: both kept" +
                                as_named(theirs.rec, rec));
-        out_.local_adds.push_back(rec);
+        add_here(rec);
         out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
         send_new(mine, "", "");
     }
@@ -271,10 +276,7 @@ private:
     // key is the same one (the same, or a conflict); else it is added here.
     void merge_fresh(const server_item<Record>& theirs)
     {
-        for (std::size_t n = 0; n < local_.size(); ++n) {
-            if (linked_[n] || (Kind::uid(local_[n], options_.uid_key, 0) != theirs.uid &&
-                               !Kind::keyed(local_[n], theirs.rec)))
-                continue;
+        if (std::size_t n = first_unlinked(theirs); n < local_.size()) {
             if (same(local_[n], theirs.rec)) {
                 linked_[n] = true;
                 return remember(theirs, local_[n]);
@@ -285,8 +287,35 @@ private:
         if (!same(rec, theirs.rec))
             out_.reports.push_back(Kind::name(theirs.rec) + ": new on the server" +
                                    as_named(theirs.rec, rec));
-        out_.local_adds.push_back(rec);
+        add_here(rec);
         out_.state.push_back({theirs.href, theirs.etag, theirs.uid, rec});
+    }
+
+    // The first local record not linked yet that has the item's UID or key, or local_.size().
+    // The records are indexed once, on the first item new to the state: a first sync of two
+    // full sides asks this of every item.
+    std::size_t first_unlinked(const server_item<Record>& theirs)
+    {
+        if (by_uid_.empty() && by_key_.empty())
+            for (std::size_t n = 0; n < local_.size(); ++n) {
+                by_uid_[Kind::uid(local_[n], options_.uid_key, 0)].push_back(n);
+                by_key_[Kind::key(local_[n])].push_back(n);
+            }
+        std::size_t first = local_.size();
+        for (const auto* index : {&by_uid_, &by_key_})
+            if (auto found = index->find(index == &by_uid_ ? theirs.uid : Kind::key(theirs.rec));
+                found != index->end())
+                for (std::size_t n : found->second)
+                    if (!linked_[n] && n < first)
+                        first = n;
+        return first;
+    }
+
+    void add_here(const Record& rec)
+    {
+        out_.local_adds.push_back(rec);
+        if (counted_)
+            ++taken_[Kind::key(rec)];
     }
 
     void conflict_fresh(std::size_t n, const server_item<Record>& theirs)
@@ -326,16 +355,25 @@ private:
     Record arriving(const Record& rec, const Record* replacing)
     {
         if constexpr (std::is_same_v<Record, profile>) {
+            // Counted once, then kept as contacts come in: a first sync brings thousands.
+            if (!counted_) {
+                for (const profile& other : local_)
+                    ++taken_[contact_kind::key(other)];
+                for (const profile& other : out_.local_adds)
+                    ++taken_[contact_kind::key(other)];
+                counted_ = true;
+            }
+            auto found = taken_.find(contact_kind::key(rec));
+            int holders = found == taken_.end() ? 0 : found->second;
+            if (replacing && contact_kind::keyed(*replacing, rec))
+                --holders;
+            if (holders <= 0)
+                return rec;
             std::vector<profile> taken;
             for (const profile& other : local_)
                 if (!replacing || !same(other, *replacing))
                     taken.push_back(other);
             taken.insert(taken.end(), out_.local_adds.begin(), out_.local_adds.end());
-            bool free = true;
-            for (const profile& other : taken)
-                free = free && !contact_kind::keyed(other, rec);
-            if (free)
-                return rec;
             profile marked = rec;
             std::string company = marked_company(rec, taken);
             std::memset(marked.company, ' ', company_chars);
@@ -359,6 +397,9 @@ private:
     std::set<std::string> known_, uids_;
     std::map<std::string, const server_item<Record>*> changes_;  // by href, of known items
     std::map<std::string, std::size_t> claimed_;  // server items a local record was found for
+    std::unordered_map<std::string, std::vector<std::size_t>> by_uid_, by_key_;  // of local_
+    std::unordered_map<std::string, int> taken_;  // companies here and coming in, and how often
+    bool counted_ = false;
     std::vector<const server_item<Record>*> fresh_;
     merge_result<Record> out_;
 };

@@ -33,6 +33,14 @@ expect_status 0 "second sync"
 # One change on each side: each goes to the other.
 phone_edit "$(phone_uid "ORG:Baker Supply" contacts)" 's/^FN:Bob Jones$/FN:Robert Jones/'
 set_here "Acme Tools" phone "(217) 555-0199"
+# A dry run first: it says what each side would get and changes neither.
+before=$(snapshot) server_before=$(cards_there)
+sync --dry-run
+expect_status 0 "a dry run"
+grep -qx "Would update on the server: Acme Tools" "$work/out" &&
+  grep -q "^Would change here: Baker Supply" "$work/out" || fail "the dry run said: $(cat "$work/out")"
+[ "$(snapshot)" = "$before" ] || fail "a dry run wrote a file here"
+[ "$(cards_there)" = "$server_before" ] || fail "a dry run changed the server"
 sync
 expect_status 0 "one change on each side"
 grep -qx 'Baker Supply|Robert Jones||' <<<"$(contacts_here)" || fail "the phone's change did not come in: $(contacts_here)"

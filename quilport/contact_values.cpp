@@ -426,10 +426,17 @@ void place_in_notes(std::string& notes, const std::vector<notes_extra>& extras, 
     std::vector<notes_extra> ordered = extras;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const notes_extra& a, const notes_extra& b) { return a.kind < b.kind; });
+    // A row the notes have already, blanks around its value aside: an export writes a row's
+    // value as it stands and a reader takes it trimmed, and a round trip must not add it twice.
+    auto in_notes = [&notes](const notes_extra& extra) {
+        for (const notes_extra& there : extras_in_notes(notes))
+            if (there.kind == extra.kind && trimmed(there.value) == trimmed(extra.value))
+                return true;
+        return false;
+    };
     for (const notes_extra& extra : ordered) {
         std::string line = extra_label(extra.kind) + extra.value;
-        std::vector<std::string_view> lines = lines_of(notes);
-        if (std::find(lines.begin(), lines.end(), line) != lines.end())
+        if (in_notes(extra))
             continue;
         std::vector<std::string> folds;
         const std::size_t used = (notes_bytes(notes, folds).size() + notes_row - 1) / notes_row;

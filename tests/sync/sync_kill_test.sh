@@ -2,7 +2,7 @@
 # A sync killed (SIGKILL) in the middle of each of its requests in turn, once with the request
 # held before the server sees it and once after the server made its change: the family is as it
 # was, and the next run ends where an uninterrupted run ends, nothing lost and nothing doubled,
-# on either side.
+# on either side. Then killed at each of its file writes: the next run ends the same way.
 server=${1:?radicale or xandikos}
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/client.sh"
@@ -85,4 +85,30 @@ $expected"
   done
 done
 [ "$requests" -ge 8 ] || fail "a run of only $requests requests: the scenario changed"
-echo "sync killed at each of $requests requests against $server: ok"
+
+# Killed at each of its file writes in turn, from the data directory's identifier to the sync
+# state, the server done or not: the next run ends as an uninterrupted one, nothing lost or
+# doubled. A run that gets past the last write without being killed ends the loop.
+writes=0
+for n in $(seq 1 60); do
+  prepare
+  set +e
+  KILL_AT_DISK_CALL=$n LD_PRELOAD=$KILL_SHIM "$QUILPORT_EXE" sync --contacts "$contacts_url" \
+    --events "$events_url" -d "$data" -f fam >"$work/out" 2>"$work/err" </dev/null
+  status=$?
+  set -e
+  if [ "$status" != 137 ]; then
+    expect_status 1 "a run not killed at its write $n"
+    writes=$((n - 1))
+    break
+  fi
+  # Once the family's files are written the conflict has been reported, by the killed run.
+  sync
+  [ "$status" = 0 ] || expect_status 1 "the run after one killed at its write $n"
+  [ "$(outcome)" = "$expected" ] || fail "killed at its write $n, then run again:
+$(outcome)
+not
+$expected"
+done
+[ "$writes" -ge 6 ] || fail "a run of only $writes writes: the kill shim was not in it"
+echo "sync killed at each of $requests requests and $writes writes against $server: ok"

@@ -98,12 +98,7 @@ snapshot() {
 
 # The ORG of every card on the server, sorted, read with curl (no phone in between); cards_there
 # the same with each card's NOTE and phone numbers after its ORG.
-orgs_there() {
-  local href
-  list_hrefs "$DAV_CONTACTS_URL" | while read -r href _; do
-    get_item "$href" | tr -d '\r' | sed -n 's/^ORG:\(.*\)$/\1/p'
-  done | sort
-}
+orgs_there() { values_there "$DAV_CONTACTS_URL" ORG; }
 cards_there() {
   local href
   list_hrefs "$DAV_CONTACTS_URL" | while read -r href _; do
@@ -113,10 +108,13 @@ cards_there() {
 }
 
 # The SUMMARY of every event on the server, sorted.
-summaries_there() {
+summaries_there() { values_there "$DAV_EVENTS_URL" SUMMARY; }
+
+# The value of property $2 in every item of collection $1 on the server, sorted.
+values_there() {
   local href
-  list_hrefs "$DAV_EVENTS_URL" | while read -r href _; do
-    get_item "$href" | tr -d '\r' | sed -n 's/^SUMMARY:\(.*\)$/\1/p'
+  list_hrefs "$1" | while read -r href _; do
+    get_item "$href" | tr -d '\r' | sed -n "s/^$2:\\(.*\\)\$/\\1/p"
   done | sort
 }
 

@@ -387,7 +387,10 @@ profile profile_of(const contact_values& values, std::vector<std::string>& probl
             bytes = fitted_phone(std::string(trim_blanks(utf8_to_code_page(one_line(value), folds))),
                                  field, problems);
             break;
-        case field_kind::text: bytes = utf8_to_code_page(one_line(value), folds); break;
+        case field_kind::text:
+            // Trimmed once folded, as a phone is: a no-break space at an end is a blank by then.
+            bytes = std::string(trim_blanks(utf8_to_code_page(one_line(value), folds)));
+            break;
         }
         bytes = std::string(trim_right(bytes));
         if (!folds.empty()) {

@@ -626,3 +626,16 @@ TEST(vcard_reader, a_company_card_takes_its_person_from_n)
         EXPECT_EQ(in.contacts[0].values[f_contact], r.contact);
     }
 }
+
+TEST(round_trip, a_no_break_space_at_the_ends_of_a_field_is_trimmed_as_a_blank_is)
+{
+    // Folded to a blank only once the text is in the code page: trimmed after that, an export
+    // of the record reads back the same.
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:\xC2\xA0Leading Blank Co\xC2\xA0\r\nEND:VCARD\r\n";
+    import_plan plan = plan_import({}, read_vcards(card).contacts, "file", "card");
+    ASSERT_EQ(plan.records.size(), 1u);
+    EXPECT_EQ(std::string(plan.records[0].company, 17), "Leading Blank Co ");  // padded
+    EXPECT_EQ(bytes_of(back_through(read_vcards(vcard_of(plan.records[0], "contacts")))),
+              bytes_of(plan.records[0]));
+}

@@ -15,6 +15,7 @@
 #include "quilport/ics_writer.h"
 #include "quilport/import_merge.h"
 #include "quilport/installation_id.h"
+#include "quilport/messages.h"
 #include "quilport/vcard_reader.h"
 #include "quilport/vcard_writer.h"
 
@@ -23,14 +24,8 @@ constexpr int all_went_over = 0, some_left_out = 1, failed = 2;
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "quilport: %s\n", message.c_str());
+    say_error(message);
     return failed;
-}
-
-void report(const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-        std::fprintf(stderr, "quilport: %s\n", line.c_str());
 }
 
 // Why the export could not go where it was sent, as the user would put it.

@@ -9,6 +9,7 @@
 #include "core/records.h"
 #include "platform/files.h"
 #include "quilport/commands.h"
+#include "quilport/messages.h"
 #include "quilport/text_codec.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool put_out(const std::string& text)
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "quilport: %s\n", message.c_str());
+    say_error(message);
     return failed;
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "quilport/event_import.h"
 #include "quilport/import_merge.h"
 #include "quilport/installation_id.h"
+#include "quilport/messages.h"
 #include "quilport/sync_items.h"
 #include "quilport/sync_merge.h"
 #include "quilport/sync_state.h"
@@ -27,7 +28,7 @@ constexpr int in_sync = 0, something_reported = 1, failed = 2;
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "quilport: %s; nothing was changed here\n", message.c_str());
+    say_error(message + "; nothing was changed here");
     return failed;
 }
 
@@ -309,12 +310,6 @@ std::string counts(const char* records, const merge_result<Record>& merged)
            std::to_string(merged.deletes.size()) + " deleted on the server, " +
            std::to_string(merged.local_adds.size()) + " added here, " + std::to_string(updated) +
            " changed here, " + std::to_string(merged.local_deletes.size()) + " deleted here";
-}
-
-void report(const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-        std::fprintf(stderr, "quilport: %s\n", line.c_str());
 }
 
 // Whether two states hold the same, compared item by item: a family of 10,000 makes a state
